@@ -1,0 +1,84 @@
+// Reading and writing a large sectioned file against a plain read and write of the same bytes.
+#include "engine/sectioned/sectioned_file.h"
+#include "engine/util/file_io.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+// A generated file of about 12 MB: 4000 sections of 60 keys, some values needing escapes.
+struct BenchFiles {
+    std::string folder;
+    std::string input;
+    std::string output;
+    std::size_t bytes = 0;
+
+    BenchFiles()
+    {
+        folder = (std::filesystem::temp_directory_path() / "korvane-sectioned-bench").string();
+        std::filesystem::create_directories(folder);
+        input = folder + "/input.app";
+        output = folder + "/output.app";
+        engine::SectionedFile file(input, true);
+        std::mt19937 random(42);
+        for (int s = 0; s < 4000; ++s) {
+            engine::SectionedFileSection* section = file.AddSection("Object Section " + std::to_string(s));
+            for (int k = 0; k < 60; ++k) {
+                std::string value;
+                for (int n = 0; n < 32; ++n)
+                    value.push_back(static_cast<char>('a' + random() % 26));
+                if (k % 10 == 0)
+                    value += "; //quoted";
+                section->AddEntry("Key Number " + std::to_string(k), std::string_view(value));
+            }
+        }
+        file.WriteSectionedFile(false);
+        bytes = std::filesystem::file_size(input);
+    }
+    ~BenchFiles()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+BenchFiles& files()
+{
+    static BenchFiles instance;
+    return instance;
+}
+
+void BM_PlainReadWrite(benchmark::State& state)
+{
+    BenchFiles& f = files();
+    for (auto _ : state) {
+        std::string bytes;
+        engine::ReadWholeFile(f.input, bytes);
+        engine::WriteWholeFile(f.output, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes));
+}
+
+void BM_SectionedReadWrite(benchmark::State& state)
+{
+    BenchFiles& f = files();
+    for (auto _ : state) {
+        engine::SectionedFile file(f.input, false);
+        file.Read(true);
+        file.SaveAs(f.output, false);
+        benchmark::DoNotOptimize(file.GetSectionCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes));
+    state.counters["file_MB"] = static_cast<double>(f.bytes) / (1024.0 * 1024.0);
+}
+
+BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionedReadWrite)->Unit(benchmark::kMillisecond);
+
+} // namespace
