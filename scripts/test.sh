@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs the fuzz
-# targets briefly over their seeds, then runs every test suite.
+# Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer (every report is
+# fatal), runs the fuzz targets briefly over their seeds, then every test suite: each test in a process of
+# its own and each test program whole, with Qt offscreen; then the GUI suites and the host scenarios once
+# more on an X server (Xvfb, xcb). The plug-in's threaded code also runs under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 ./scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+jobs="$(nproc)"
 
+step() { echo "== $1 (at ${SECONDS}s)"; }
+# Every test step runs even when an earlier one failed; the command fails at the end if any did.
+failed=0
+
+step "fuzz build"
 ./scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-(cd build/fuzz && ctest --output-on-failure -j"$(nproc)")
+step "fuzz targets"
+(cd build/fuzz && ctest --output-on-failure -j"$jobs") || failed=1
 
+step "plug-in threads (ThreadSanitizer)"
+./scripts/tsan.sh || failed=1
+
+step "test build"
 ./scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON
 cd build/test
-ctest --output-on-failure -j"$(nproc)"
+step "tests (offscreen)"
+ctest --output-on-failure -j"$jobs" || failed=1
+step "GUI suites and host scenarios (Xvfb, xcb)"
+KORVANE_QT_PLATFORM=xcb ctest --output-on-failure -j"$jobs" -L '^xcb$' || failed=1
+step "done"
+exit "$failed"
