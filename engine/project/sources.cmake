@@ -10,6 +10,7 @@ list(APPEND ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/name_rules.cpp ${CMAKE_CURRENT_LIST_DIR}/name_rules.h
   ${CMAKE_CURRENT_LIST_DIR}/global_names.cpp ${CMAKE_CURRENT_LIST_DIR}/global_names.h
   ${CMAKE_CURRENT_LIST_DIR}/object_keys.cpp ${CMAKE_CURRENT_LIST_DIR}/object_keys.h
+  ${CMAKE_CURRENT_LIST_DIR}/project_check.cpp ${CMAKE_CURRENT_LIST_DIR}/project_check.h
   ${CMAKE_CURRENT_LIST_DIR}/project_file.cpp ${CMAKE_CURRENT_LIST_DIR}/project_file.h
   ${CMAKE_CURRENT_LIST_DIR}/project_manager_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_save.cpp ${CMAKE_CURRENT_LIST_DIR}/project_save.h
@@ -20,6 +21,7 @@ list(APPEND ENGINE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/project_fixtures.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/project_fixtures.h
   ${CMAKE_CURRENT_LIST_DIR}/tests/application_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/project_file_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/project_check_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/model_sharing_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/save_with_one_message_test.cpp
 )
