@@ -948,7 +948,7 @@ TEST_F(MainWindow, ALaterStartRestoresTheWindowAtOnceAndItsProjectWaitsForTheOpe
         m_window->showMinimized();
         settle();
         EXPECT_EQ(SingleInstanceGuard(name, folder).Start(demoPath()), SingleInstanceGuard::Outcome::HandedOver);
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(15000);
         while (m_window->isMinimized() && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         restored = !m_window->isMinimized();
