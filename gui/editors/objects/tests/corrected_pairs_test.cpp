@@ -26,6 +26,7 @@
 #include "engine/records/text_field.h"
 #include "engine/util/path.h"
 #include "gui/editors/model/object_models.h"
+#include "gui/editors/objects/tests/dialog_driving.h"
 #include "gui/editors/services/editors_impl.h"
 #include "gui/shell/editor_services.h"
 #include "platform/core/message_service.h"
@@ -36,12 +37,6 @@ namespace editors::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fromEnvironment(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value ? value : fallback;
-}
 
 struct Edit {
     const char* section;
@@ -97,27 +92,12 @@ protected:
         return m_manager.OpenProjectFile(m_project, m_config, path, true) == 1;
     }
 
-    engine::ObjectPlace find(const char* name)
-    {
-        engine::ObjectPlace place;
-        engine::ObjectRecord* object = engine::FindObjectByName(m_project, name);
-        EXPECT_NE(object, nullptr) << name;
-        if (object) {
-            EXPECT_TRUE(engine::FindObjectPlace(m_project, *object, place));
-        }
-        return place;
-    }
+    engine::ObjectPlace find(const char* name) { return findPlace(m_project, name); }
 
     // Runs the object's dialog through the installed editors; act works on the open dialog.
     int editObject(const engine::ObjectPlace& place, std::function<void(QWidget*)> act)
     {
-        QTimer::singleShot(0, [act] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            act(dialog);
-        });
-        return shell::editorServices().EditObjectProperties(m_manager, m_project, *place.cpu, *place.application,
-                                                            *place.entry, *place.object);
+        return runObjectDialog(m_manager, m_project, place, std::move(act));
     }
 
     static QAbstractButton* button(QWidget* dialog, int id) { return platform::findControl<QAbstractButton>(dialog, id); }
