@@ -176,6 +176,12 @@ TEST_F(EditedDemoTest, ASymbolTypedIntoADialogIsRefusedAsTheOpenRefusesItNamingB
         {"pipeConsole", IdLabel, "kernel_stack", "Pipe buffer label conflicts with Kernel Stack placement label",
          {"pipeConsole", "Label", "kernel_stack"},
          "section \"pipeConsole\": Pipe buffer label conflicts with Kernel Stack placement label"},
+        // The Exception dialog searches no entry point conflict of its own: the project check refuses the edit.
+        {"excFault", IdField1069, "UartIsr",
+         "The change cannot be kept: the project could not be saved and opened again, as in application "
+         "\"Control\", section \"excUart\": Exception entry point conflicts with Entry point for Exception excFault.",
+         {"excFault", "ISR Address", "UartIsr"},
+         "section \"excUart\": Exception entry point conflicts with Entry point for Exception excFault"},
         {"prtBuffers", IdLabel, "comms_stack", "Block label conflicts with Stack label for Task tskComms",
          {"prtBuffers", "Label", "comms_stack"},
          "section \"tskComms\": Task stack label conflicts with Manual placement label for Partition prtBuffers"},
@@ -186,12 +192,22 @@ TEST_F(EditedDemoTest, ASymbolTypedIntoADialogIsRefusedAsTheOpenRefusesItNamingB
         m_messages->clear();
         const engine::ObjectPlace place = find(row.object);
         ASSERT_NE(place.object, nullptr);
+        const std::vector<unsigned char> before = CopyOfDataBlock(*place.entry, *place.object);
         const int result = editObject(place, [&](QWidget* dialog) {
             platform::findControl<QLineEdit>(dialog, row.edit)->setText(row.text);
             button(dialog, IdOkButton)->click();
-            button(dialog, IdCancelButton)->click();
+            // A dialog that took the OK is asked again when the project check refuses the edit.
+            if (dialog->isVisible()) {
+                button(dialog, IdCancelButton)->click();
+                return;
+            }
+            QTimer::singleShot(0, [] {
+                if (QWidget* again = QApplication::activeModalWidget())
+                    button(again, IdCancelButton)->click();
+            });
         });
         EXPECT_EQ(result, int(ResultCancel));
+        EXPECT_EQ(CopyOfDataBlock(*place.entry, *place.object), before);
         EXPECT_EQ(m_messages->texts(), std::vector<std::string>{row.dialog});
         m_messages->clear();
         EXPECT_FALSE(open({row.file}));
