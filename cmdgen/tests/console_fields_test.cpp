@@ -120,31 +120,36 @@ TEST(ConsoleJourney, EveryFieldOnePastItsRangeIsRefusedAtOpen)
     for (const char* name : {"control.app", "monitor.app", "link.app"}) {
         std::map<std::string, std::string> names;  // another object's symbol, per file: its first entry point
         for (const FieldLine& at : engine::testing::fieldLines(linesOf(original[name]))) {
-            std::vector<std::string> refused;
+            // Each value with what the refusal names: the key, or for a clash of symbols the check's words.
+            const std::string quotedKey = "\"" + at.key + "\"";
+            std::vector<std::pair<std::string, std::string>> refused;
             if (engine::testing::takesExtremes(*at.field)) {
                 const engine::testing::FieldRange range = demo.rangeOf(at.section, at.kind, *at.field);
                 if (!(at.field->type == engine::FieldType::Unsigned && range.minimum == 0))
-                    refused.push_back(std::to_string(range.minimum - 1));
-                refused.push_back(std::to_string(range.maximum + 1));
+                    refused.emplace_back(std::to_string(range.minimum - 1), quotedKey);
+                refused.emplace_back(std::to_string(range.maximum + 1), quotedKey);
             }
             for (const engine::ObjectKey& objectKey : engine::objectKeysOfClass(engine::classTypeOfWord(at.kind))) {
                 if (&objectKey.field != at.field || objectKey.symbol == engine::ObjectKeySymbol::None || at.value.empty())
                     continue;
                 if (!names.count(name) && objectKey.symbol == engine::ObjectKeySymbol::EntryPoint) {
                     names[name] = at.value;
-                    refused.push_back("9x y");
+                    refused.emplace_back("9x y", quotedKey);
                 } else {
-                    refused.insert(refused.end(), {"1bad label", "", names[name], at.section});
+                    refused.insert(refused.end(), {{"1bad label", quotedKey},
+                                                   {"", quotedKey},
+                                                   {names[name], " conflicts with "},
+                                                   {at.section, " conflicts with "}});
                 }
             }
             if (refused.empty())
                 continue;
             ++fields;
-            for (const std::string& value : refused) {
+            for (const auto& [value, named] : refused) {
                 SCOPED_TRACE(std::string(name) + " [" + at.section + "] " + at.key + "=" + value);
                 const auto [opened, said] = openWith(name, at.line, at.key + "=" + value);
                 EXPECT_FALSE(opened);
-                EXPECT_NE(said.find("\"" + at.key + "\""), std::string::npos) << said;
+                EXPECT_NE(said.find(named), std::string::npos) << said;
                 ++refusals;
             }
         }

@@ -361,6 +361,9 @@ TEST(ConsoleJourney, DamagedProjectsAreRefusedWithTheirCodeAndMessageAndNoFileCh
          {{"control.app", "C Source Extension=c", "C Source Extension=c/../../../../../esc/pwn"}}, 4,
          lost + "\"C Source Extension\" of application \"Control\" cannot contain any of the following characters: "
                 "\\/:*?\"<>|"},
+        {"choice outside its own range", {{"control.app", "Priority Inversion=1", "Priority Inversion=2"}}, 4,
+         "Unable to load application file control.app: the value 2 of \"Priority Inversion\" in section \"mtxBus\" is "
+         "outside the range 0 to 1\n"},
         {"stack below the model's minimum", {{"monitor.app", "Stack Size=512", "Stack Size=1"}}, 4,
          "Unable to load application file monitor.app: the value 1 of \"Stack Size\" in section \"tskMon\" is outside "
          "the range 128 to 32768 the model gives"},

@@ -1,5 +1,6 @@
 #include "generator_library.h"
 
+#include "engine/names/application_symbols.h"
 #include "engine/names/project_walk.h"
 #include "engine/records/text_field.h"
 #include "platform/core/dynamic_library.h"
@@ -53,6 +54,12 @@ GeneratorCallOutcome CallGenerateCode(ProjectRecord* project, CpuRecord& cpu, Ap
                                       ConfigRecord* config, CodeGeneratorParams params)
 {
     GeneratorCallOutcome outcome;
+    // Two things of the application defining one symbol would not build: nothing is generated.
+    if (const std::string problem = ApplicationSymbolProblem(application); !problem.empty()) {
+        errorBox("Unable to generate code for application " + textString(application.name) + ": " + problem);
+        outcome.result = GeneratorCallResult::Failed;
+        return outcome;
+    }
     MarkApplicationForRegeneration(application);
     platform::DynamicLibrary library;
     const auto entry = reinterpret_cast<GenerateCodeEntry>(loadEntry(cpu, library, kGenerateCodeEntryName, outcome));

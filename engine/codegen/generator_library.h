@@ -32,7 +32,8 @@ struct GeneratorCallOutcome {
 // chained to it) has System Trace or its h or m file dirty; never clears it.
 void MarkApplicationForRegeneration(ApplicationRecord& application);
 
-// Marks the application for regeneration, then calls "GenerateCode" with a copy of params.
+// Refuses an application two of whose things define one symbol (ApplicationSymbolProblem, with a message);
+// else marks the application for regeneration, then calls "GenerateCode" with a copy of params.
 GeneratorCallOutcome CallGenerateCode(ProjectRecord* project, CpuRecord& cpu, ApplicationRecord& application,
                                       ConfigRecord* config, CodeGeneratorParams params);
 

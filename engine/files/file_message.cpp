@@ -45,7 +45,7 @@ std::string QuietReadProblem(const std::function<bool()>& read)
 }
 
 std::string FilledValueProblem(bool keyFound, bool sectionFound, std::string_view value, std::string_view key,
-                               std::string_view section, std::string_view range)
+                               std::string_view section, std::string_view range, bool fromModel)
 {
     std::string text = "the value " + std::string(value) + " of \"" + std::string(key) + "\" in section \"" +
                        std::string(section) + "\" ";
@@ -53,7 +53,7 @@ std::string FilledValueProblem(bool keyFound, bool sectionFound, std::string_vie
         text += "(the section is missing) ";
     else if (!keyFound)
         text += "(the key is missing) ";
-    return text + "is outside the range " + std::string(range) + " the model gives";
+    return text + "is outside the range " + std::string(range) + (fromModel ? " the model gives" : "");
 }
 
 std::string ModulusProblem(std::int64_t value, std::string_view key, std::string_view section, std::int64_t modulus)

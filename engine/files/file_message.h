@@ -26,9 +26,10 @@ std::string QuietReadProblem(const std::function<bool()>& read);
 
 // Why a value the model bounds cannot be taken: `keyFound` and `sectionFound` tell whether the file gave it
 // or the reader filled it in for a missing key or section, which the text then names. `range` is
-// ModelRangeText's. To follow "Unable to load <kind> file <path>: ".
+// ModelRangeText's; `fromModel` false for a range the field holds whatever the model (then the text names no
+// model). To follow "Unable to load <kind> file <path>: ".
 std::string FilledValueProblem(bool keyFound, bool sectionFound, std::string_view value, std::string_view key,
-                               std::string_view section, std::string_view range);
+                               std::string_view section, std::string_view range, bool fromModel = true);
 // Why a stack size the model's modulus does not divide cannot be taken; to follow "Unable to load ...: ".
 std::string ModulusProblem(std::int64_t value, std::string_view key, std::string_view section, std::int64_t modulus);
 // The same for a value that must be a non-zero part of the model's bit mask `mask`: "the value 4 of

@@ -17,11 +17,11 @@ bool IsObjectNameUnique(ApplicationRecord& application, const ObjectRecord& obje
 // The same, finding the object's application in the project; true when the project does not hold it.
 bool IsObjectNameUnique(const ProjectRecord& project, const ObjectRecord& object);
 
-// Compares a name with the application's object names and labels, in this order: object names, task
-// entry points and stack labels, thread entry points, exception entry points, partition, queue and pipe
-// labels (each only while its class entry is enabled), then, when asked and placed manually, the kernel
-// stack label and the System RAM label. At the first clash fills what with its description ("Entry point
-// for Task t1") and returns true. The ignored object is skipped at every step.
+// Compares a name with the symbols the application's generated code defines (ApplicationSymbols: object
+// names; entry points and, under manual placement, labels of enabled classes; then, when asked and placed
+// manually, the kernel stack label and the System RAM label). At the first clash in that order fills what
+// with its description ("Entry point for Task t1") and returns true. Every symbol of the ignored object is
+// skipped.
 bool FindLabelConflict(ApplicationRecord& application, const std::string& name, std::string& what,
                        const ObjectRecord* ignore, bool checkSystemRamLabel, bool checkKernelStackLabel);
 

@@ -163,14 +163,14 @@ bool ApplicationReader::dynamicsFit() const
     return true;
 }
 
+// Every symbol is one the generated code can define (an identifier). Whether two things define the same
+// one depends on which classes the kernel enables, so the project check judges it once the project is read.
 bool ApplicationReader::symbolsFit() const
 {
     std::string problem;
     VisitApplicationObjects(m_app, [&](const ObjectPlace& place) {
-        if (place.object->data == nullptr)
-            return 0;
         for (const ObjectKey& key : objectKeysOfClass(place.entry->classType)) {
-            const std::string why = objectSymbolProblem(m_app, place.entry->classType, *place.object, key);
+            const std::string why = objectSymbolProblem(place.entry->classType, place.object->data, key);
             if (why.empty())
                 continue;
             const std::string_view value = textOf(static_cast<const char*>(place.object->data) + key.offset, kNameSize);
@@ -593,7 +593,7 @@ bool ApplicationReader::readObjectData(ApplicationClassEntry& entry, ObjectRecor
             ShowLoadProblem("application", m_path,
                             FilledValueProblem(section.FindEntry(key.field.key) != nullptr, true,
                                                FieldDisplayText(key.field, value), key.field.key, section.GetName(),
-                                               objectKeyRangeText(range)));
+                                               objectKeyRangeText(range), range.fromModel));
             return false;
         }
         if (!objectKeyValueMeetsModulus(range, value)) {

@@ -9,7 +9,6 @@
 
 #include "engine/names/identifier.h"
 #include "engine/names/kernel_lookup.h"
-#include "engine/names/project_walk.h"
 #include "engine/records/text_field.h"
 #include "engine/records/model_bounds.h"
 #include "engine/records/records.h"
@@ -84,7 +83,7 @@ constexpr ObjectKey kTaskKeys[] = {
 };
 constexpr ObjectKey kSemaphoreKeys[] = {
     {choice("Signal Type"), K::Number, offsetof(SemaphoreData, signalType), D::Zero},
-    {choice("Waiting Order"), K::Number, offsetof(SemaphoreData, waitingOrder), D::Zero, B::WaitingOrder},
+    {choice("Waiting Order"), K::Number, offsetof(SemaphoreData, waitingOrder), D::Zero},
 };
 constexpr ObjectKey kQueueKeys[] = {
     {size("Width"), K::Number, offsetof(QueueData, width), D::Zero, B::QueueWidth},
@@ -111,7 +110,7 @@ constexpr ObjectKey kPartitionKeys[] = {
 };
 constexpr ObjectKey kMutexKeys[] = {
     {choice("Priority Inversion"), K::Number, offsetof(MutexData, priorityInversion), D::Zero},
-    {choice("Waiting Order"), K::Number, offsetof(MutexData, waitingOrder), D::Zero, B::WaitingOrder},
+    {choice("Waiting Order"), K::Number, offsetof(MutexData, waitingOrder), D::Zero},
 };
 
 }  // namespace
@@ -192,40 +191,47 @@ bool objectSymbolApplies(int32_t classType, const ObjectKey& key, const void* bl
            (key.symbol == ObjectKeySymbol::Label && manualOf(classType, block) != 0);
 }
 
-std::string objectSymbolProblem(ApplicationRecord& application, int32_t classType, const ObjectRecord& object,
-                                const ObjectKey& key)
+std::string objectSymbolProblem(int32_t classType, const void* block, const ObjectKey& key)
 {
-    if (!objectSymbolApplies(classType, key, object.data))
+    if (block == nullptr || !objectSymbolApplies(classType, key, block))
         return {};
-    const std::string text(textOf(static_cast<const char*>(object.data) + key.offset, kNameSize));
-    std::string identifier = text;
-    if (MakeValidIdentifier(identifier, objectSymbolLimit(classType, key)) != IdentifierValid)
-        return "is not an identifier" + std::string(key.symbol == ObjectKeySymbol::Label && classType != ClassTask
-                                                        ? " of at most " + std::to_string(kPlacementLabelLimit) +
-                                                              " characters"
-                                                        : "");
-    if (text == textOf(object.name))
-        return "is the object's own name";
-    // Another object's name or symbol, whether or not its class is enabled now.
-    std::string clash;
-    VisitApplicationObjects(application, [&](const ObjectPlace& place) {
-        if (place.object == &object)
-            return 0;
-        if (textOf(place.object->name) == text) {
-            clash = "is also the name of object \"" + text + "\"";
-            return 1;
-        }
-        for (const ObjectKey& other : objectKeysOfClass(place.entry->classType)) {
-            if (place.object->data == nullptr || !objectSymbolApplies(place.entry->classType, other, place.object->data) ||
-                textOf(static_cast<const char*>(place.object->data) + other.offset, kNameSize) != text)
-                continue;
-            clash = "is also the \"" + std::string(other.field.key) + "\" of object \"" +
-                    std::string(textOf(place.object->name)) + "\"";
-            return 1;
-        }
-        return 0;
-    });
-    return clash;
+    std::string identifier(textOf(static_cast<const char*>(block) + key.offset, kNameSize));
+    if (MakeValidIdentifier(identifier, objectSymbolLimit(classType, key)) == IdentifierValid)
+        return {};
+    return "is not an identifier" + std::string(key.symbol == ObjectKeySymbol::Label && classType != ClassTask
+                                                     ? " of at most " + std::to_string(kPlacementLabelLimit) +
+                                                           " characters"
+                                                     : "");
+}
+
+namespace {
+
+// A mutex with priority inheritance waits in priority order; a semaphore of the second signal type
+// (Multiple) waits in FIFO order.
+constexpr ObjectKeyCorrection kCorrections[] = {
+    {ClassMutex, "Waiting Order", "Priority Inversion", 1, 0},
+    {ClassSemaphore, "Waiting Order", "Signal Type", 1, 1},
+};
+
+}  // namespace
+
+std::span<const ObjectKeyCorrection> objectKeyCorrections()
+{
+    return kCorrections;
+}
+
+int32_t objectKeyShownValue(int32_t classType, const ObjectKey& key, const void* block)
+{
+    int32_t value = 0;
+    if (block == nullptr)
+        return value;
+    std::memcpy(&value, static_cast<const char*>(block) + key.offset, sizeof value);
+    for (const ObjectKeyCorrection& correction : kCorrections) {
+        if (correction.classType == classType && std::string_view(correction.key) == key.field.key &&
+            keyValueOf(classType, block, correction.when) == correction.whenValue)
+            return correction.corrected;
+    }
+    return value;
 }
 
 const ObjectKey* objectKeyAt(int32_t classType, std::size_t offset)
@@ -245,23 +251,28 @@ ObjectKeyRange objectKeyRange(const CpuRecord& cpu, int32_t classType, const Obj
     case ObjectKeyBound::Fixed:
         break;
     case ObjectKeyBound::QueueWidth:
+        range.fromModel = true;
         range.minimum = 1;
         range.maximum = kernel.maxQueueWidth;
         break;
     case ObjectKeyBound::QueueDepth:
+        range.fromModel = true;
         range.minimum = 1;
         range.maximum = kernel.maxQueueDepth;
         break;
     case ObjectKeyBound::IsrLevel:
+        range.fromModel = true;
         range.minimum = kernel.minIsrLevel;
         range.maximum = kernel.maxIsrLevel;
         break;
     case ObjectKeyBound::IsrVector:
+        range.fromModel = true;
         range.minimum = kernel.minIsrVector;
         range.maximum = kernel.maxIsrVector;
         range.none = true;
         break;
     case ObjectKeyBound::TaskStack:
+        range.fromModel = true;
         range.minimum = kernel.minTaskStackSize;
         range.maximum = kernel.maxTaskStackSize >= kernel.minTaskStackSize ? kernel.maxTaskStackSize : INT32_MAX;
         range.modulus = static_cast<std::uint32_t>(kernel.taskStackModulus);
@@ -273,12 +284,6 @@ ObjectKeyRange objectKeyRange(const CpuRecord& cpu, int32_t classType, const Obj
         range.applies = manualOf(classType, block) == 0 && CpuSupportsPlacementOption(&cpu);
         break;
     }
-    case ObjectKeyBound::WaitingOrder:
-        if (classType == ClassMutex && keyValueOf(classType, block, "Priority Inversion") != 0)
-            range.maximum = 0;
-        else if (classType == ClassSemaphore && keyValueOf(classType, block, "Signal Type") == 1)
-            range.minimum = 1;
-        break;
     }
     return range;
 }

@@ -35,8 +35,6 @@ enum class ObjectKeyBound {
     IsrVector,   // the model's vectors, or -1 for none
     TaskStack,   // the model's task stack sizes (no maximum when it lies below the minimum), a multiple of its modulus
     Alignment,   // the description's range, only under automatic placement on a CPU that offers it
-    WaitingOrder,  // the description's choice: only priority order (0) under a mutex's priority inversion, only
-                   // FIFO order (1) under a semaphore's second signal type
 };
 
 // What a text key names: a symbol of the generated code must be an identifier that no other object's name,
@@ -72,6 +70,7 @@ struct ObjectKeyRange {
     bool none = false;
     std::uint32_t modulus = 0;
     bool applies = true;
+    bool fromModel = false;  // the model sets the range (else it is the field's own)
 };
 // The range of `key`, a key of class `classType`, for an object whose data block is `block` (its placement is
 // read from it).
@@ -86,12 +85,26 @@ std::string objectKeyRangeText(const ObjectKeyRange& range);
 // key is a symbol at all for an object whose data block is `block` (a label only under manual placement).
 int objectSymbolLimit(int32_t classType, const ObjectKey& key);
 bool objectSymbolApplies(int32_t classType, const ObjectKey& key, const void* block);
-struct ApplicationRecord;
-struct ObjectRecord;
-// Why the symbol `key` of the object cannot be generated ("" when it can): not an identifier, the object's own
-// name, or another object's name, entry point or label.
-std::string objectSymbolProblem(ApplicationRecord& application, int32_t classType, const ObjectRecord& object,
-                                const ObjectKey& key);
+// Why the symbol `key` of the object cannot be generated ("" when it can): it applies and is not an
+// identifier (of at most kPlacementLabelLimit characters for a placed buffer's label). Whether it clashes
+// with another symbol is ApplicationSymbols' question.
+std::string objectSymbolProblem(int32_t classType, const void* block, const ObjectKey& key);
+
+// A pair of values of one object that its dialog corrects when it opens the object: while the number key
+// `when` holds `whenValue`, the dialog puts `corrected` in `key`. A file holding another value there opens
+// as stored and generates from it; only the dialog's OK keeps the correction.
+struct ObjectKeyCorrection {
+    int32_t classType;
+    const char* key;
+    const char* when;
+    int32_t whenValue;
+    int32_t corrected;
+};
+// Every such pair, of every class.
+std::span<const ObjectKeyCorrection> objectKeyCorrections();
+// The value the class's dialog shows for the number `key` of the object whose data block is `block`: the
+// stored value, or the corrected one when a pair applies.
+int32_t objectKeyShownValue(int32_t classType, const ObjectKey& key, const void* block);
 
 // The key of the class's data block at `offset`, or null.
 const ObjectKey* objectKeyAt(int32_t classType, std::size_t offset);

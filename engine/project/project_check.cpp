@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/names/application_symbols.h"
 #include "engine/names/project_walk.h"
 #include "engine/project/name_rules.h"
 #include "engine/project/object_keys.h"
@@ -184,6 +185,8 @@ std::string ProjectCheckProblem(const ProjectRecord& project)
                 return problem;
             if (std::string problem = extensionsProblem(cpu.applications[a]); !problem.empty())
                 return problem;
+            if (std::string problem = ApplicationSymbolProblem(cpu.applications[a]); !problem.empty())
+                return "in application " + inQuotes(textOf(cpu.applications[a].name)) + ", " + problem;
         }
     }
     return {};

@@ -9,7 +9,8 @@
 //   - files: no file listed twice, whichever way (a kernel file named by two CPUs, an application file
 //     listed for two applications, a file that is one CPU's kernel file and an application's file), paths
 //     compared by the file they reach (ProjectFileIdentity);
-//   - values: every number of an application within its field's description.
+//   - values: every number of an application within its field's description;
+//   - symbols: no two things of an application define one symbol of its generated code (ApplicationSymbols).
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "editor_services.h"
 
 #include "engine/names/application_sections.h"
+#include "engine/names/application_symbols.h"
 #include "engine/names/kernel_lookup.h"
 #include "engine/names/name_conflicts.h"
 #include "engine/names/project_walk.h"
@@ -429,51 +430,6 @@ void CMainDialog::OnApplicationEnableMp()
     refreshLabels();
 }
 
-namespace {
-
-// The entry points and labels of an object that must not clash with the application's other names.
-std::string checkLabels(engine::ApplicationRecord& application, const engine::ApplicationClassEntry& entry,
-                        const engine::ObjectRecord& object)
-{
-    std::string what;
-    auto clash = [&](const char* label, const std::string& check) {
-        if (!label[0] || !engine::FindLabelConflict(application, label, what, &object, true, true))
-            return std::string();
-        return check + " conflicts with " + what;
-    };
-    if (!object.data)
-        return {};
-    switch (entry.classType) {
-    case engine::ClassThread:
-        return clash(static_cast<const engine::ThreadData*>(object.data)->entryPoint, "Thread entry point");
-    case engine::ClassException:
-        return clash(static_cast<const engine::ExceptionData*>(object.data)->isrAddress, "Exception entry point");
-    case engine::ClassPipe: {
-        const auto* data = static_cast<const engine::PipeData*>(object.data);
-        return data->manual ? clash(data->label, "Pipe buffer label") : std::string();
-    }
-    case engine::ClassTask: {
-        const auto* data = static_cast<const engine::TaskData*>(object.data);
-        std::string text = clash(data->entryPoint, "Task entry point");
-        if (text.empty() && data->manual)
-            text = clash(data->label, "Task stack label");
-        return text;
-    }
-    case engine::ClassQueue: {
-        const auto* data = static_cast<const engine::QueueData*>(object.data);
-        return data->manual ? clash(data->label, "Queue manual placement label") : std::string();
-    }
-    case engine::ClassPartition: {
-        const auto* data = static_cast<const engine::PartitionData*>(object.data);
-        return data->manual ? clash(data->label, "Partition manual placement label") : std::string();
-    }
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
 void CMainDialog::OnObjectToggleEnable()
 {
     const uint32_t item = m_selectedItem;
@@ -486,19 +442,13 @@ void CMainDialog::OnObjectToggleEnable()
         object.enabled = 0;
         changed = true;
     } else {
-        const std::string name = engine::textString(object.name);
         const bool unique = object.isMp ? engine::IsObjectNameUnique(m_project, object)
                                         : engine::IsObjectNameUnique(*node.application, object);
         if (!unique) {
             platform::messageBox("An object with the same name already exists", "", platform::MbOk | platform::MbIconError);
         } else {
             object.enabled = 1;
-            std::string what;
-            std::string problem;
-            if (engine::FindLabelConflict(*node.application, name, what, &object, false, false))
-                problem = "Object name conflicts with " + what;
-            else
-                problem = checkLabels(*node.application, *node.entry, object);
+            std::string problem = engine::ObjectSymbolConflict(*node.application, object);
             if (problem.empty())
                 problem = engine::KeptEditRefusal(m_project);
             if (!problem.empty()) {

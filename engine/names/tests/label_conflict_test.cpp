@@ -18,6 +18,7 @@ protected:
         task = &b.AddObject(*taskEntry, "t1");
         setText(RecordBuilder::DataOf<TaskData>(*task).entryPoint, "taskMain");
         setText(RecordBuilder::DataOf<TaskData>(*task).label, "taskStack");
+        RecordBuilder::DataOf<TaskData>(*task).manual = 1;
         levelEntry = &b.AddClassEntry(*app, ClassLevel, "Level");
         threadEntry = &b.Chain(*levelEntry, ClassThread, "Thread");
         ObjectRecord& level = b.AddObject(*levelEntry, "lv");
@@ -27,10 +28,14 @@ protected:
         setText(RecordBuilder::DataOf<ExceptionData>(exception).isrAddress, "isr");
         ObjectRecord& partition = b.AddObject(b.AddClassEntry(*app, ClassPartition, "Partition"), "p1");
         setText(RecordBuilder::DataOf<PartitionData>(partition).label, "shared");
+        RecordBuilder::DataOf<PartitionData>(partition).manual = 1;
         ObjectRecord& queue = b.AddObject(b.AddClassEntry(*app, ClassQueue, "Queue"), "q1");
         setText(RecordBuilder::DataOf<QueueData>(queue).label, "shared");
+        RecordBuilder::DataOf<QueueData>(queue).manual = 1;
         ObjectRecord& pipe = b.AddObject(b.AddClassEntry(*app, ClassPipe, "Pipe"), "pp");
         setText(RecordBuilder::DataOf<PipeData>(pipe).label, "pipeBuf");
+        RecordBuilder::DataOf<PipeData>(pipe).manual = 1;
+        this->pipe = &pipe;
         setText(app->kernelStackLabel, "kstack");
         setText(app->systemRamLabel, "sysram");
     }
@@ -52,6 +57,7 @@ protected:
     ApplicationClassEntry* threadEntry = nullptr;
     ObjectRecord* task = nullptr;
     ObjectRecord* thread = nullptr;
+    ObjectRecord* pipe = nullptr;
 };
 
 TEST_F(LabelConflictTest, EachKindOfLabel)
@@ -87,6 +93,15 @@ TEST_F(LabelConflictTest, DisabledClassesAndTheIgnoredObjectAreSkipped)
     EXPECT_EQ(Conflict("taskMain", task), "<none>");
     threadEntry->enabled = 0;
     EXPECT_EQ(Conflict("threadMain"), "<none>");
+}
+
+TEST_F(LabelConflictTest, LabelsOnlyUnderManualPlacement)
+{
+    // Placed automatically, a label left in the record defines nothing.
+    RecordBuilder::DataOf<TaskData>(*task).manual = 0;
+    RecordBuilder::DataOf<PipeData>(*pipe).manual = 0;
+    EXPECT_EQ(Conflict("taskStack"), "<none>");
+    EXPECT_EQ(Conflict("pipeBuf"), "<none>");
 }
 
 TEST_F(LabelConflictTest, PlacementLabelsOnlyWhenAskedAndManual)

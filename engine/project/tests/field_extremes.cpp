@@ -131,6 +131,17 @@ std::map<std::string, std::string> setExtremes(const fs::path& file, ExtremeForm
         lines[at.line] = at.key + "=" + text + "\r";
         expected[at.section + "\n" + at.key] = FieldValueText(*at.field, reading.stored);
     }
+    // A pair that the object's dialog corrects is the pairs' own case: the field takes the corrected value.
+    for (const FieldLine& at : fieldLines(lines)) {
+        for (const ObjectKeyCorrection& pair : objectKeyCorrections()) {
+            const auto when = expected.find(at.section + "\n" + pair.when);
+            if (pair.classType != classTypeOfWord(at.kind) || at.key != pair.key || when == expected.end() ||
+                when->second != std::to_string(pair.whenValue))
+                continue;
+            lines[at.line] = at.key + "=" + std::to_string(pair.corrected) + "\r";
+            expected[at.section + "\n" + at.key] = std::to_string(pair.corrected);
+        }
+    }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << joinLines(lines);
     return expected;
 }

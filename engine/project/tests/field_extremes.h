@@ -67,7 +67,8 @@ private:
     bool m_opened = false;
 };
 
-// Sets every field of the application file that takes extremes to `form` of its range in `ranges`; returns
+// Sets every field of the application file that takes extremes to `form` of its range in `ranges` (a field
+// whose object's dialog would correct it for the other extremes takes the corrected value); returns
 // what each key of each section is to hold once saved ("section\nkey" -> stored text).
 std::map<std::string, std::string> setExtremes(const std::filesystem::path& file, ExtremeForm form,
                                                OpenedProject& ranges);

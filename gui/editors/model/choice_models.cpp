@@ -71,7 +71,7 @@ void MutexModel::init(ViewState& state)
             state[IdField1081].enabled = false;
         }
         state[IdField1081].check = data->priorityInversion != 0 ? 1 : 0;
-        fitKeyRange(data->waitingOrder);
+        correctPair(data->waitingOrder);
         fillRadioPair(state, IdPriorityOrder, IdFifoOrder, data->waitingOrder);
         state[IdFifoOrder].enabled = data->priorityInversion == 0;
     }
@@ -111,7 +111,7 @@ void SemaphoreModel::init(ViewState& state)
     fillNameAndDescription(state);
     if (auto* data = blockOf<engine::SemaphoreData>(m_object)) {
         fillRadioPair(state, IdField1080, IdField1081, data->signalType);
-        fitKeyRange(data->waitingOrder);
+        correctPair(data->waitingOrder);
         fillRadioPair(state, IdPriorityOrder, IdFifoOrder, data->waitingOrder);
         state[IdPriorityOrder].enabled = !state.checked(IdField1081);
     }

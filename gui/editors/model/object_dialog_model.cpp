@@ -181,14 +181,10 @@ bool ObjectDialogModel::checkKeyRange(const int32_t& field, const std::string& w
     return false;
 }
 
-void ObjectDialogModel::fitKeyRange(int32_t& field)
+void ObjectDialogModel::correctPair(int32_t& field)
 {
-    const engine::ObjectKey* key = numberKey(field);
-    if (!key)
-        return;
-    const engine::ObjectKeyRange range = engine::objectKeyRange(m_cpu, m_entry.classType, *key, m_object.data);
-    if (!engine::objectKeyValueInRange(range, key->field, field))
-        field = static_cast<int32_t>(range.minimum);
+    if (const engine::ObjectKey* key = numberKey(field))
+        field = engine::objectKeyShownValue(m_entry.classType, *key, m_object.data);
 }
 
 bool ObjectDialogModel::storeFlag(int32_t& field, bool checked)

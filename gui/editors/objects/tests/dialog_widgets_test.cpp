@@ -28,6 +28,7 @@
 #include "engine/util/text.h"
 #include "gui/editors/model/object_dialog_factory.h"
 #include "gui/editors/model/object_models.h"
+#include "gui/editors/objects/tests/dialog_driving.h"
 #include "gui/editors/model/property_models.h"
 #include "gui/editors/objects/control_table.h"
 #include "gui/editors/objects/model_dialog.h"
@@ -41,12 +42,6 @@
 
 namespace editors::test {
 namespace {
-
-std::string fromEnvironment(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value ? value : fallback;
-}
 
 using platform::testing::SeenMessages;
 
@@ -165,28 +160,12 @@ protected:
         engine::SetCurrentDirectoryText(m_folder);
     }
 
-    // The first object of the project bearing the name, with where it stands.
-    engine::ObjectPlace find(const char* name)
-    {
-        engine::ObjectPlace place;
-        engine::ObjectRecord* object = engine::FindObjectByName(m_project, name);
-        EXPECT_NE(object, nullptr) << name;
-        if (object) {
-            EXPECT_TRUE(engine::FindObjectPlace(m_project, *object, place));
-        }
-        return place;
-    }
+    engine::ObjectPlace find(const char* name) { return findPlace(m_project, name); }
 
     // Runs the object's dialog through the installed editors; act works on the open dialog.
     int editObject(const engine::ObjectPlace& place, std::function<void(QWidget*)> act)
     {
-        QTimer::singleShot(0, [act] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            act(dialog);
-        });
-        return shell::editorServices().EditObjectProperties(m_manager, m_project, *place.cpu, *place.application,
-                                                            *place.entry, *place.object);
+        return runObjectDialog(m_manager, m_project, place, std::move(act));
     }
 
     static void type(QWidget* dialog, int id, const QString& text)
