@@ -26,6 +26,9 @@
 
 #include <QApplication>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 constexpr const char* kFileError = "File I/O Error";
@@ -303,8 +306,16 @@ void CMainDialog::TakeRequest(const std::string& path)
     const std::string named = engine::TrimText(path, true, true);
     if (named.empty())
         return;
-    m_newProjectPending = false; // the user asked for a project, not for a new one
-    OpenProjectFile(named, true);
+    // The project already open (a second start of it) is only brought to the front.
+    std::error_code error;
+    if (m_project.path[0] && std::filesystem::equivalent(named, engine::textString(m_project.path), error))
+        return;
+    // The user asked for a project, not for a new one; a request that cannot be read leaves the start-up as
+    // it would have been without it.
+    const bool newProjectPending = m_newProjectPending;
+    m_newProjectPending = false;
+    if (!OpenProjectFile(named, true))
+        m_newProjectPending = newProjectPending;
 }
 
 void CMainDialog::OnFileSaveProject()

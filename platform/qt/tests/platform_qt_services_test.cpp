@@ -211,6 +211,31 @@ TEST(QtMessageServiceTest, ABoxWithALongPathFitsTheScreenAndWrapsThePath)
               QStringLiteral("a short text /x/y"));
 }
 
+// A box's text is selected with the mouse and copied with Ctrl+C, a path out of an error box among it.
+TEST(QtMessageServiceTest, ABoxsTextIsSelectedWithTheMouseAndCopied)
+{
+    ScopedQtMessageService service;
+    const std::string text = "Unable to write kernel file /tmp/project/main.cpu: the file is read-only";
+    QString copied;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        QGuiApplication::clipboard()->clear();
+        const int y = label->contentsRect().top() + QFontMetrics(label->font()).height() / 2;
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(label->contentsRect().left() + 1, y));
+        QTest::mouseMove(label, QPoint(label->contentsRect().right() - 1, y));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->contentsRect().right() - 1, y));
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(messageBox(text, "File I/O Error", MbOk | MbIconError), IdOk);
+    EXPECT_GT(copied.size(), 10);
+    EXPECT_TRUE(toQString(text).contains(copied)) << copied.toStdString();
+}
+
 TEST(QtMessageServiceTest, EveryBoxOfASequenceStaysOverItsWindow)
 {
     ScopedQtMessageService installed;
