@@ -222,12 +222,15 @@ TEST(QtMessageServiceTest, ABoxsTextIsSelectedWithTheMouseAndCopied)
         ASSERT_NE(box, nullptr);
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
         QGuiApplication::clipboard()->clear();
         const int y = label->contentsRect().top() + QFontMetrics(label->font()).height() / 2;
         QTest::mousePress(label, Qt::LeftButton, {}, QPoint(label->contentsRect().left() + 1, y));
         QTest::mouseMove(label, QPoint(label->contentsRect().right() - 1, y));
         QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->contentsRect().right() - 1, y));
-        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        // Ctrl+C goes where the keyboard is, as the user presses it.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : box, Qt::Key_C, Qt::ControlModifier);
         copied = QGuiApplication::clipboard()->text();
         box->button(QMessageBox::Ok)->click();
     });
