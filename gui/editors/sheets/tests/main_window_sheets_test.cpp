@@ -1929,14 +1929,15 @@ TEST_P(CpuSheetSequences, LeaveFilesThatOpen)
 INSTANTIATE_TEST_SUITE_P(FirstButton, CpuSheetSequences, ::testing::Range(0, 6));
 
 // After every journey of one or two of the CPU sheet's buttons that starts with one button (and, from the model
-// change, Save then Cancel and Save then OK), Exit and Close Project are answered in every sequence of Yes and
+// change, Save then Cancel and Save then OK), Exit or Close Project is answered in every sequence of Yes and
 // No over the questions that come: each time the console program opens the files, a file a question answered
 // Yes named may hold what was saved, and every other file holds what it held before the questions.
 class ExitAnswers : public CpuSheetJourneys, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ExitAnswers, EverySequenceLeavesFilesThatOpen)
 {
-    const auto first = static_cast<Button>(GetParam());
+    const auto first = static_cast<Button>(GetParam() / 2);
+    const bool close = GetParam() % 2 != 0;
     std::vector<std::vector<Button>> journeys{{first}};
     for (int b = 0; b < 6; ++b)
         journeys.push_back({first, static_cast<Button>(b)});
@@ -1949,7 +1950,7 @@ TEST_P(ExitAnswers, EverySequenceLeavesFilesThatOpen)
     const std::regex named("(application|kernel|project) '([^']*)'");
     int walked = 0;
     for (const auto& journey : journeys) {
-        for (const bool close : {false, true}) {
+        {
             // Depth first over the answers: a run answers its prefix, then No; each No it gave opens a branch.
             std::deque<std::vector<int>> prefixes{{}};
             while (!prefixes.empty() && !HasFailure()) {
@@ -2025,12 +2026,12 @@ TEST_P(ExitAnswers, EverySequenceLeavesFilesThatOpen)
             }
         }
     }
-    std::printf("[ walked %d answer sequences at Exit and Close Project after journeys of the CPU sheet that start "
-                "with %s ]\n",
-                walked, kNames[GetParam()]);
+    std::printf("[ walked %d answer sequences at %s after journeys of the CPU sheet that start with %s ]\n", walked,
+                close ? "Close Project" : "Exit", kNames[first]);
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstButton, ExitAnswers, ::testing::Range(0, 6));
+// Each run: the journeys that start with one button, then Exit (even) or Close Project (odd).
+INSTANTIATE_TEST_SUITE_P(FirstButtonThenExitOrClose, ExitAnswers, ::testing::Range(0, 12));
 
 // Offers its names in turn as the program's file dialog does: a name the caller's check refuses (with its
 // message) is not chosen, and the next one is offered; "" when none is left.
