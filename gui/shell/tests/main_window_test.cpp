@@ -660,16 +660,10 @@ TEST_F(MainWindow, ARequestForTheOpenProjectAsksNothingAndAFailedOneKeepsTheNewP
     }
     m_window->GetProject().edited = 0;
 
-    class Recorder : public EditorServices {
-    public:
-        int asked = 0;
-        int ProjectPropertiesDialog(ProjectProperties&, QWidget*) override { return ++asked, EditorCancel; }
-    } editors;
-    EditorServices* previous = setEditorServices(&editors);
+    CountedNewProjects editors;
     startWindow(false);
     m_window->TakeRequest(m_projectDir + "/missing.omb");
     m_window->OnSplashClosed();
-    setEditorServices(previous);
     ASSERT_FALSE(m_boxes->service().texts().empty());
     EXPECT_EQ(m_boxes->service().texts().back(), "Error reading project");
     EXPECT_EQ(editors.asked, 1);
