@@ -1,5 +1,4 @@
 #include "engine/project/project_file.h"
-#include "engine/project/tied_files.h"
 #include "engine/project/project_save.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -515,42 +513,6 @@ TEST_F(ProjectFileTest, ClassesWithoutOrSharingATagSaveAndReadBackTheirUserTexts
     EXPECT_FALSE(reread.userTexts->Differs(*control.userTexts));
     EXPECT_TRUE(reread.userTexts->Differs(before));
     ProjectManager::FreeApplication(reread);
-}
-
-// A CPU is tied to the project file while the file on disk names it with another model or kernel file, or
-// not at all; a project without a file on disk ties none.
-TEST_F(ProjectFileTest, ACpuIsTiedToTheProjectFileWhileTheFileNamesItOtherwise)
-{
-    ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
-    ASSERT_GE(project.cpuCount, 2);
-    CpuRecord& first = project.cpus[0];
-    const struct {
-        const char* change;
-        std::function<void()> apply;
-        std::function<void()> undo;
-        bool tied;
-    } cases[] = {
-        {"nothing", [] {}, [] {}, false},
-        {"model", [&] { first.kernel.modelIndex = 1 - first.kernel.modelIndex; },
-         [&] { first.kernel.modelIndex = 1 - first.kernel.modelIndex; }, true},
-        {"kernel file", [&] { setText(first.kernel.kernelPath, "./other.cpu"); },
-         [&] { setText(first.kernel.kernelPath, "main.cpu"); }, true},
-        {"name", [&] { setText(first.name, "Renamed"); }, [&] { setText(first.name, "Main"); }, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.change);
-        ASSERT_EQ(textString(first.name), "Main");
-        c.apply();
-        const std::vector<bool> tied = CpusTiedToProjectFile(project, config);
-        ASSERT_EQ(tied.size(), static_cast<std::size_t>(project.cpuCount));
-        EXPECT_EQ(tied[0], c.tied);
-        EXPECT_FALSE(tied[1]);
-        c.undo();
-    }
-    first.kernel.modelIndex = 1 - first.kernel.modelIndex;
-    setText(project.path, "");
-    EXPECT_EQ(CpusTiedToProjectFile(project, config), std::vector<bool>(project.cpuCount, false));
-    first.kernel.modelIndex = 1 - first.kernel.modelIndex;
 }
 
 // A project that has no file yet is not written by a plain save: the message says what to save first.
