@@ -371,7 +371,9 @@ int ProjectFile::SaveProjectFile()
 {
     const std::string path = textString(m_project->path);
     if (path.empty()) {
-        showFileError("Can't open file " + path);
+        // Nothing names the file yet: the user is told what to do first.
+        showFileError("Unable to write the project file of project \"" + textString(m_project->name) +
+                      "\": it has no file yet. Save the project with File > Save Project As first.");
         return 0;
     }
     if (const std::string problem = ProjectWriteProblem(*m_project); !problem.empty()) {

@@ -16,6 +16,7 @@
 #include "engine/project/project_check.h"
 #include "engine/project/project_save.h"
 #include "engine/project/save_with_one_message.h"
+#include "engine/project/tied_files.h"
 #include "engine/records/text_field.h"
 #include "engine/util/path.h"
 #include "engine/util/text.h"
@@ -24,6 +25,9 @@
 #include "platform/qt/wait_cursor.h"
 
 #include <QApplication>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -98,12 +102,17 @@ int CMainDialog::saveChanges(bool ask, bool saveWhenNotAsking, std::vector<std::
         }
         return result == SaveResult::Saved;
     };
+    // The files of a CPU whose model or kernel file the project file on disk does not name as the program
+    // holds them open only with the project file: asked about once, together, after the others. The
+    // questions are put only when asking; a save without questions writes every file or none.
+    const std::vector<bool> tied = ask ? engine::CpusTiedToProjectFile(m_project, m_config) : std::vector<bool>();
+    const auto isTied = [&tied](int32_t c) { return static_cast<std::size_t>(c) < tied.size() && tied[c]; };
     // Applications, CPU by CPU.
     for (int32_t c = 0; m_project.cpus && c < m_project.cpuCount; ++c) {
         engine::CpuRecord& cpu = m_project.cpus[c];
         for (int32_t a = 0; cpu.applications && a < cpu.applicationCount; ++a) {
             engine::ApplicationRecord& application = cpu.applications[a];
-            if (!application.edited)
+            if (!application.edited || isTied(c))
                 continue;
             const int answer =
                 ask ? askSave("Save application '" + engine::textString(application.name) + "' to disk?",
@@ -121,7 +130,7 @@ int CMainDialog::saveChanges(bool ask, bool saveWhenNotAsking, std::vector<std::
     // Kernel (CPU) files.
     for (int32_t c = 0; m_project.cpus && c < m_project.cpuCount; ++c) {
         engine::CpuRecord& cpu = m_project.cpus[c];
-        if (!cpu.kernel.edited)
+        if (!cpu.kernel.edited || isTied(c))
             continue;
         const int answer = ask ? askSave("Save kernel '" + engine::textString(cpu.name) + "' to disk?",
                                          "Kernel (CPU) has been edited")
@@ -132,6 +141,26 @@ int CMainDialog::saveChanges(bool ask, bool saveWhenNotAsking, std::vector<std::
             !goOn(writeKernel(cpu), cpu.kernel.kernelPath[0] ? engine::textString(cpu.kernel.kernelPath)
                                                              : "kernel '" + engine::textString(cpu.name) + "'"))
             return 0;
+    }
+    // The tied files with the project, as one question and one save.
+    if (engine::HasTiedEdits(m_project, tied)) {
+        const std::vector<std::string> names = engine::TiedFileNames(m_project, tied);
+        std::string listed;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            listed += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        const int answer =
+            askSave("Save " + listed + " to disk?\n\nThey were changed together (a CPU's model or kernel file) and "
+                    "open only together: they are saved, or left as they are, as one.",
+                    "Project has been edited");
+        if (answer == platform::IdCancel)
+            return 0;
+        if (answer == platform::IdYes) {
+            platform::ScopedWaitCursor wait;
+            if (!engine::SaveTiedFiles(*m_manager, m_project, m_config, tied))
+                return 0;
+            m_recent.Add(engine::textString(m_project.path));
+        }
+        return 1;
     }
     // The project.
     if (m_project.edited) {
@@ -277,8 +306,16 @@ void CMainDialog::TakeRequest(const std::string& path)
     const std::string named = engine::TrimText(path, true, true);
     if (named.empty())
         return;
-    m_newProjectPending = false; // the user asked for a project, not for a new one
-    OpenProjectFile(named, true);
+    // The project already open (a second start of it) is only brought to the front.
+    std::error_code error;
+    if (m_project.path[0] && std::filesystem::equivalent(named, engine::textString(m_project.path), error))
+        return;
+    // The user asked for a project, not for a new one; a request that cannot be read leaves the start-up as
+    // it would have been without it.
+    const bool newProjectPending = m_newProjectPending;
+    m_newProjectPending = false;
+    if (!OpenProjectFile(named, true))
+        m_newProjectPending = newProjectPending;
 }
 
 void CMainDialog::OnFileSaveProject()

@@ -56,6 +56,10 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent)
     setWindowTitle(captionText(caption));
     m_tabs = new QTabBar(this);
     m_tabs->setDrawBase(true);
+    // Every tab's title shows whole: the tabs never scroll or shorten their titles, so the sheet is at least
+    // as wide as all of them.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     m_stack = new QStackedWidget(this);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     setControlId(m_buttons->button(QDialogButtonBox::Ok), IdOk);

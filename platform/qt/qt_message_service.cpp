@@ -213,6 +213,8 @@ int QtMessageService::showHere(const std::string& text, const std::string& capti
     // box with it, out from under this call.
     QMessageBox box(icon(style), toQString(caption), messageText(text), standardButtons(style));
     box.setAttribute(Qt::WA_QuitOnClose, false);
+    // The text is selected with the mouse or the keyboard and copied (a path out of an error box).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     FitCaption(box);
     QWidget* owner = ownerWindow();
     // The box fits its screen: its text wraps within the width at which a message box wraps its words

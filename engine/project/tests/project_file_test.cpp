@@ -515,6 +515,19 @@ TEST_F(ProjectFileTest, ClassesWithoutOrSharingATagSaveAndReadBackTheirUserTexts
     ProjectManager::FreeApplication(reread);
 }
 
+// A project that has no file yet is not written by a plain save: the message says what to save first.
+TEST_F(ProjectFileTest, ASaveOfAProjectWithoutAFileSaysToSaveItAsFirst)
+{
+    ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
+    setText(project.path, "");
+    EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+    ASSERT_EQ(messages->texts().size(), 1u);
+    EXPECT_NE(messages->texts()[0].find("project \"Demo\": it has no file yet. Save the project with File > Save "
+                                        "Project As first."),
+              std::string::npos)
+        << messages->texts()[0];
+}
+
 TEST_F(ProjectFileTest, SaveAsWithCancelWritesNothingAndAFailedSaveAsKeepsThePath)
 {
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);

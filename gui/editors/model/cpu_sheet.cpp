@@ -1,5 +1,6 @@
 #include "gui/editors/model/cpu_sheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/ops/cpu_record_handler.h"
 #include "engine/ops/project_manager.h"
 #include "engine/project/project_save.h"
+#include "engine/project/tied_files.h"
 #include "engine/records/model_bounds.h"
 #include "engine/records/text_field.h"
 #include "engine/sectioned/sectioned_file.h"
@@ -44,6 +46,10 @@ bool CpuSheetTransaction::begin()
             m_dynamics.push_back(place.entry->numberOfDynamics);
             return 0;
         });
+        for (int32_t a = 0; cpu->applications && a < cpu->applicationCount; ++a) {
+            const engine::ApplicationRecord& app = cpu->applications[a];
+            m_marks.push_back({app.edited, app.kernelHDirty, app.kernelMDirty, app.projectHDirty, app.projectCDirty});
+        }
     }
     return true;
 }
@@ -165,24 +171,37 @@ bool CpuSheetTransaction::saveKernel(engine::ProjectRecord* project)
 {
     engine::CpuRecord* cpu = m_handler.GetCpuRecord();
     engine::ConfigRecord* config = m_handler.GetConfigRecord();
-    // The project file names the CPU's model and the applications hold what the model gives them: a kernel
-    // file opens only with them. When they are on disk as the program holds them, it is written alone; else
-    // all are saved as one, a model change of this sheet in them as OK would keep it.
-    bool unsaved = m_modelChanged || (project && project->edited);
-    for (int32_t a = 0; cpu && cpu->applications && a < cpu->applicationCount; ++a)
-        unsaved = unsaved || cpu->applications[a].edited;
-    if (!unsaved || !project || !cpu || !config) {
-        if (!m_handler.SaveKernel())
-            return false;
+    // The project file names the CPU's model and kernel file, and the applications hold what the model gives
+    // them. While the project file on disk names this CPU so, the kernel file is written alone; else it is
+    // saved as one with the project file and the applications that follow it, a model change of this sheet
+    // in them as OK would keep it (and with the files of any other CPU the project file would name anew).
+    // Nothing else is written: other files' unsaved edits stay for their own save.
+    bool done = false;
+    const bool kept = withChangeApplied([&] {
+        const std::vector<bool> tied =
+            project && cpu && config ? engine::CpusTiedToProjectFile(*project, *config) : std::vector<bool>();
+        const auto self = static_cast<std::size_t>(project && cpu ? cpu - project->cpus : 0);
+        if (self >= tied.size() || !tied[self]) {
+            done = m_handler.SaveKernel();
+            return done;
+        }
+        // The applications' marks as they were: what the save writes is marked again on a Cancel.
+        std::vector<int32_t> edited;
+        for (int32_t a = 0; cpu->applications && a < cpu->applicationCount; ++a)
+            edited.push_back(cpu->applications[a].edited);
+        engine::ProjectManager manager;
+        done = engine::SaveTiedFiles(manager, *project, *config, tied, cpu);
+        if (done) {
+            m_projectWritten = project;
+            m_applicationsWritten.resize(std::max(m_applicationsWritten.size(), edited.size()), false);
+            for (std::size_t a = 0; a < edited.size(); ++a)
+                m_applicationsWritten[a] = m_applicationsWritten[a] || edited[a] != 0;
+        }
+        return done;
+    });
+    if (kept && done)
         m_fileWritten = true;
-        return true;
-    }
-    engine::ProjectManager manager;
-    if (!withChangeApplied([&] { return engine::SaveProjectFiles(manager, *project, *config); }))
-        return false;
-    m_fileWritten = true;
-    m_projectWritten = project;
-    return true;
+    return kept && done;
 }
 
 void CpuSheetTransaction::finish(int result)
@@ -221,13 +240,27 @@ void CpuSheetTransaction::finish(int result)
             return 0;
         });
     }
+    // The applications' marks as the sheet found them (a class sheet's OK may have marked one).
+    for (int32_t a = 0; cpu && cpu->applications && a < cpu->applicationCount; ++a) {
+        if (static_cast<std::size_t>(a) >= m_marks.size())
+            break;
+        engine::ApplicationRecord& app = cpu->applications[a];
+        const ApplicationMarks& marks = m_marks[static_cast<std::size_t>(a)];
+        app.edited = marks.edited;
+        app.kernelHDirty = marks.kernelHDirty;
+        app.kernelMDirty = marks.kernelMDirty;
+        app.projectHDirty = marks.projectHDirty;
+        app.projectCDirty = marks.projectCDirty;
+    }
     // What a page's Save wrote stays on disk; the project as it is again differs from it until saved.
     if (m_fileWritten)
         kernel().edited = 1;
     if (m_projectWritten) {
         m_projectWritten->edited = 1;
-        for (int32_t a = 0; cpu && cpu->applications && a < cpu->applicationCount; ++a)
-            cpu->applications[a].edited = 1;
+        for (int32_t a = 0; cpu && cpu->applications && a < cpu->applicationCount; ++a) {
+            if (static_cast<std::size_t>(a) < m_applicationsWritten.size() && m_applicationsWritten[a])
+                cpu->applications[a].edited = 1;
+        }
     }
 }
 

@@ -41,11 +41,11 @@ public:
     bool changeModel(int32_t index);
     // A page wrote the kernel file while the sheet ran.
     void noteFileWritten() { m_fileWritten = true; }
-    // The General page's Save. The kernel file alone, or, after a model change or while the project file or
-    // an application of the CPU holds unsaved changes, the project's files as one, a model change in them as
-    // OK would keep it: the project file names the model and the applications follow it, so the files on
-    // disk open together. False after the saver's messages. Cancel then leaves what was saved on disk and
-    // marks what differs from it as edited.
+    // The General page's Save. The kernel file alone, or, while the project file on disk names another model
+    // or kernel file for the CPU, the kernel file, the CPU's edited applications and the project file as one
+    // (with any other CPU's files the project file would name anew), a model change in them as OK would keep
+    // it, so the files on disk open together. No other file is written. False after the saver's messages.
+    // Cancel then leaves what was saved on disk and marks what differs from it as edited.
     bool saveKernel(engine::ProjectRecord* project);
 
     // The one judge of what the sheet would keep, for OK and for every Save of its pages: the whole change
@@ -75,6 +75,12 @@ private:
     engine::ProjectRecord* m_projectWritten = nullptr;  // the project a page's Save wrote whole
     engine::SectionedFile* m_savedModelFile = nullptr;  // the CPU's model file before a model change
     std::vector<int32_t> m_dynamics;  // the applications' dynamic object counts, which a class sheet may zero
+    // The applications' edited and dirty marks as the sheet found them, for a Cancel.
+    struct ApplicationMarks {
+        int32_t edited, kernelHDirty, kernelMDirty, projectHDirty, projectCDirty;
+    };
+    std::vector<ApplicationMarks> m_marks;
+    std::vector<bool> m_applicationsWritten;  // per application: written by a page's Save
 };
 
 // Whether the sheet gets its Options page (model options for the kernel that fit its variant and show).

@@ -642,6 +642,33 @@ TEST_F(MainWindow, AProjectThatCannotBeReadLeavesAnEmptyProject)
     EXPECT_TRUE(m_boxes->service().texts().empty());
 }
 
+// A request from another start: for the project already open (under any name of its file) it only brings
+// the window forward, asking nothing and keeping the edits; for a file that cannot be read during the
+// splash it is reported, and the splash's end still offers New Project.
+TEST_F(MainWindow, ARequestForTheOpenProjectAsksNothingAndAFailedOneKeepsTheNewProject)
+{
+    startWindow(true);
+    m_window->GetProject().edited = 1;
+    const std::string projectPath = engine::textString(m_window->GetProject().path);
+    for (const std::string& request : {demoPath(), m_projectDir + "/./demo.omb", " " + demoPath() + " "}) {
+        SCOPED_TRACE(request);
+        m_window->TakeRequest(request);
+        settle();
+        EXPECT_TRUE(m_boxes->service().texts().empty()) << m_boxes->service().texts().front();
+        EXPECT_EQ(engine::textString(m_window->GetProject().path), projectPath);
+        EXPECT_EQ(m_window->GetProject().edited, 1);
+    }
+    m_window->GetProject().edited = 0;
+
+    CountedNewProjects editors;
+    startWindow(false);
+    m_window->TakeRequest(m_projectDir + "/missing.omb");
+    m_window->OnSplashClosed();
+    ASSERT_FALSE(m_boxes->service().texts().empty());
+    EXPECT_EQ(m_boxes->service().texts().back(), "Error reading project");
+    EXPECT_EQ(editors.asked, 1);
+}
+
 // A project in a folder whose name is not ASCII opens from the command line, saves, generates, stands in
 // the recent list under its own name and opens again from there.
 TEST_F(MainWindow, AProjectInAFolderNamedInAnyLanguageOpensSavesGeneratesAndReopens)

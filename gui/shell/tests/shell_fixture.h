@@ -2,6 +2,7 @@
 // A program folder and a copy of the demo project in a fresh temporary folder, the profile and the
 // message boxes scripted, and dialogs that answer without a person: what the main-window tests stand on.
 
+#include "gui/shell/editor_services.h"
 #include "gui/shell/main_dialog.h"
 #include "gui/shell/shell_dialogs.h"
 #include "gui/shell/utility_script.h"
@@ -62,6 +63,21 @@ public:
         runs.push_back({label, command, pipeMode, environment});
     }
     void ShowAbout(QWidget*) override { ++abouts; }
+};
+
+// Editors, installed while the object lives, that count the New Project dialogs asked for and cancel each.
+class CountedNewProjects : public EditorServices {
+public:
+    CountedNewProjects() : m_previous(setEditorServices(this)) {}
+    ~CountedNewProjects() override { setEditorServices(m_previous); }
+    CountedNewProjects(const CountedNewProjects&) = delete;
+    CountedNewProjects& operator=(const CountedNewProjects&) = delete;
+    int ProjectPropertiesDialog(ProjectProperties&, QWidget*) override { return ++asked, EditorCancel; }
+
+    int asked = 0;
+
+private:
+    EditorServices* m_previous;
 };
 
 class ShellFixture : public ::testing::Test {

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
 
@@ -209,6 +211,43 @@ TEST(QtMessageServiceTest, ABoxWithALongPathFitsTheScreenAndWrapsThePath)
     EXPECT_EQ(tallText, toQString(many));
     EXPECT_EQ(QtMessageService::breakableText(QStringLiteral("a short text /x/y"), QFontMetrics(QApplication::font()), 500),
               QStringLiteral("a short text /x/y"));
+}
+
+// A box's text is selected with the mouse and copied with Ctrl+C, a path out of an error box among it, in
+// every style the program may be drawn in (each style has its own default for a box's text).
+TEST(QtMessageServiceTest, ABoxsTextIsSelectedWithTheMouseAndCopied)
+{
+    ScopedQtMessageService service;
+    const std::string text = "Unable to write kernel file /tmp/project/main.cpu: the file is read-only";
+    const QString style = QApplication::style()->name();
+    const QStringList styles = QStyleFactory::keys();
+    for (const QString& name : styles) {
+        SCOPED_TRACE(name.toStdString());
+        QApplication::setStyle(name);
+        QString copied;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+            QGuiApplication::clipboard()->clear();
+            const int y = label->contentsRect().top() + QFontMetrics(label->font()).height() / 2;
+            QTest::mousePress(label, Qt::LeftButton, {}, QPoint(label->contentsRect().left() + 1, y));
+            QTest::mouseMove(label, QPoint(label->contentsRect().right() - 1, y));
+            QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->contentsRect().right() - 1, y));
+            // Ctrl+C goes where the keyboard is, as the user presses it.
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : box, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(messageBox(text, "File I/O Error", MbOk | MbIconError), IdOk);
+        EXPECT_GT(copied.size(), 10);
+        EXPECT_TRUE(toQString(text).contains(copied)) << copied.toStdString();
+    }
+    QApplication::setStyle(style);
+    std::printf("[ copied from a box in %d styles ]\n", static_cast<int>(styles.size()));
 }
 
 TEST(QtMessageServiceTest, EveryBoxOfASequenceStaysOverItsWindow)

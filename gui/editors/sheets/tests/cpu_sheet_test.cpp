@@ -4,6 +4,7 @@
 #include "engine/ops/cpu_record_handler.h"
 #include "engine/records/text_field.h"
 #include "gui/editors/model/page_cpu.h"
+#include "gui/editors/model/page_cpu_class.h"
 #include "gui/editors/sheets/tests/demo_project.h"
 
 namespace editors::test {
@@ -48,6 +49,31 @@ TEST_F(CpuSheetTest, CancelMovesTheSavedRecordBackAfterAModelChange)
     EXPECT_EQ(main.applications[0].classEntries[0].statistics, statistics.statistics);
     EXPECT_EQ(main.applications[0].classEntries[0].numberOfDynamics, 3);
     engine::CpuRecordHandler::FreeKernelRecord(before);
+}
+
+// The class sheet's OK after its Dynamics question marks the applications whose counts it zeroed; the CPU
+// sheet's Cancel then puts the counts and every application's marks back as it found them.
+TEST_F(CpuSheetTest, CancelLeavesTheApplicationsMarksAsItFoundThem)
+{
+    engine::CpuRecord& main = cpu("Main");
+    ASSERT_GE(main.applicationCount, 2);
+    main.applications[0].edited = 0;
+    main.applications[1].edited = 1;
+    main.applications[0].classEntries[0].numberOfDynamics = 3;
+    engine::CpuRecordHandler handler(&main.kernel, &m_config, &main);
+    CpuSheetTransaction transaction(handler);
+    ASSERT_TRUE(transaction.begin());
+    {
+        ClassSheetTransaction classSheet(main, main.kernel);
+        ASSERT_TRUE(classSheet.begin());
+        main.applications[0].classEntries[0].numberOfDynamics = 0;
+        classSheet.finish(1);
+    }
+    EXPECT_EQ(main.applications[0].edited, 1);
+    transaction.finish(2);
+    EXPECT_EQ(main.applications[0].classEntries[0].numberOfDynamics, 3);
+    EXPECT_EQ(main.applications[0].edited, 0);
+    EXPECT_EQ(main.applications[1].edited, 1);
 }
 
 TEST_F(CpuSheetTest, OkMarksTheCpuAndItsApplicationsOnlyWhenTheRecordChanged)

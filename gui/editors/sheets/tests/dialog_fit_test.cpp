@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -22,6 +24,7 @@
 #include "gui/editors/sheets/application_sheet_view.h"
 #include "gui/editors/sheets/cpu_sheet_view.h"
 #include "gui/editors/sheets/tests/demo_project.h"
+#include "gui/shell/custom_check_list_box.h"
 #include "gui/shell/editor_services.h"
 #include "platform/qt/control_id.h"
 #include "platform/qt/property_sheet.h"
@@ -63,6 +66,10 @@ void checkPages(QWidget* modal, const std::string& where, std::vector<std::strin
         problems.push_back(where + ": not a sheet");
         return;
     }
+    // Every tab's title shows whole at the sheet's default size, none left to the scroll arrows.
+    if (auto* tabs = sheet->findChild<QTabBar*>(); tabs && tabs->sizeHint().width() > tabs->width())
+        problems.push_back(where + ": the tabs need " + std::to_string(tabs->sizeHint().width()) +
+                           " pixels and have " + std::to_string(tabs->width()));
     for (int page = 0; page < sheet->GetPageCount(); ++page) {
         if (!sheet->SetActivePage(page)) {
             problems.push_back(where + ": page " + std::to_string(page) + " cannot be reached");
@@ -152,20 +159,25 @@ TEST_F(DialogFitTest, EveryDialogAndPageOfTheDemoShowsItsTextsWithoutOverlaps)
     });
 
     // Every page of each CPU's sheet, and of the class sheet of every class that has one.
+    int classSheets = 0;
     engine::VisitProjectCpus(m_project, [&](engine::CpuRecord& cpu) {
         const std::string where = "CPU " + engine::textString(cpu.name);
         engine::CpuRecordHandler handler(&cpu.kernel, &m_config, &cpu);
         CpuSheetParams params{false, false, engine::textString(cpu.name), engine::textString(cpu.description)};
-        whenModal([this, where](QWidget* modal) {
+        whenModal([this, where, &classSheets](QWidget* modal) {
             checkPages(modal, where, m_problems);
             auto* sheet = qobject_cast<platform::PropertySheet*>(modal);
             const int last = sheet ? sheet->GetPageCount() - 1 : -1;
-            auto* list = last >= 0 ? platform::findControl<QListWidget>(sheet->GetPage(last), class_ids::ClassList)
+            auto* list = last >= 0 ? platform::findControl<CustomCheckListBox>(sheet->GetPage(last), class_ids::ClassList)
                                    : nullptr;
             if (list && sheet->SetActivePage(last)) {
                 auto* properties = platform::findControl<QPushButton>(sheet->GetPage(last), class_ids::Properties);
                 for (int line = 0; line < list->count(); ++line) {
-                    list->setCurrentRow(line);
+                    // The user clicks the line's text; the page takes the change once the press has ended.
+                    const QRect rect = list->visualItemRect(list->item(line));
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      QPoint(rect.left() + list->textOffset(line) + 8, rect.center().y()));
+                    settle();
                     if (!properties || !properties->isEnabled())
                         continue;
                     const std::string classWhere = where + " / " + list->item(line)->text().toStdString();
@@ -174,6 +186,7 @@ TEST_F(DialogFitTest, EveryDialogAndPageOfTheDemoShowsItsTextsWithoutOverlaps)
                         qobject_cast<QDialog*>(classSheet)->reject();
                     });
                     properties->click();
+                    ++classSheets;
                 }
             }
             qobject_cast<QDialog*>(modal)->reject();
@@ -182,6 +195,8 @@ TEST_F(DialogFitTest, EveryDialogAndPageOfTheDemoShowsItsTextsWithoutOverlaps)
         return 0;
     });
 
+    EXPECT_GT(classSheets, 4);
+    std::printf("[ checked the class sheets of %d classes ]\n", classSheets);
     for (const std::string& problem : m_problems)
         ADD_FAILURE() << problem;
 }

@@ -30,7 +30,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "engine/files/file_chooser.h"
@@ -1684,29 +1686,36 @@ TEST_F(EditRoadsWalk, AModelChangeIsJudgedWithItsResetsOnOkAndOnTheCpuPagesSave)
     saveAllAndReopen("model change raising the kernel stack");
 }
 
-// Every sequence of up to three of the CPU sheet's buttons on Main (the model changed to the other one, Load of
-// a spare kernel file, Save, Save As onto a new file, OK, Cancel; a button after OK or Cancel opens the sheet
-// again, a sheet left open is cancelled), then Exit answering No to every question, then Exit answering Yes:
-// after each the files open as one project, after No every file holds what it held or what a Save of the sheet
-// wrote, after Yes the project opens as the window holds it. The console program opens a spread sample. Each
-// run walks the sequences that start with one button.
-class CpuSheetSequences : public EditRoadsWalk, public ::testing::WithParamInterface<int> {};
-
-TEST_P(CpuSheetSequences, LeaveFilesThatOpen)
-{
+// The CPU sheet's buttons pressed on Main over a fresh copy of the demo (with a spare kernel file), the sheet
+// opened through Edit > Change; a button after OK or Cancel opens the sheet again.
+class CpuSheetJourneys : public EditRoadsWalk {
+protected:
     enum Button { Model, Load, Save, SaveAs, Ok, Cancel };
-    const char* const names[] = {"Model", "Load", "Save", "Save As", "OK", "Cancel"};
-    const char* const files[] = {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"};
-    const auto restore = [&] {
+    static constexpr const char* kNames[] = {"Model", "Load", "Save", "Save As", "OK", "Cancel"};
+
+    static std::string traceOf(const std::vector<Button>& buttons)
+    {
+        std::string trace;
+        for (const Button button : buttons)
+            trace += std::string(trace.empty() ? "" : " > ") + kNames[button];
+        return trace;
+    }
+
+    // The demo's files again, and nothing else, in the project folder; the project opened from them.
+    void restore()
+    {
         for (const auto& entry : fs::directory_iterator(m_projectFolder)) {
             if (entry.is_regular_file())
                 fs::remove(entry.path());
         }
-        for (const char* name : files)
+        for (const char* name : {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"})
             fs::copy_file(m_demo / name, m_projectFolder / name);
         fs::copy_file(m_demo / "main.cpu", m_projectFolder / "spare.cpu");
-    };
-    const auto opensAs = [&](const engine::ProjectRecord* window) {
+    }
+
+    // Whether the project file on disk opens, and (given the window's project) as the window holds it.
+    bool opensAs(const engine::ProjectRecord* window)
+    {
         engine::ProjectRecord reread{};
         engine::ProjectManager::ResetProject(reread, true);
         std::string path = (m_projectFolder / "demo.omb").string();
@@ -1714,10 +1723,11 @@ TEST_P(CpuSheetSequences, LeaveFilesThatOpen)
         const bool same = opened && (!window || !engine::ProjectsDiffer(reread, *window));
         engine::ProjectManager::FreeProject(reread);
         return same;
-    };
-    // Presses the buttons, the sheet opened through Edit > Change on Main; the folder after each Save and
-    // Save As.
-    const auto press = [&](const std::vector<Button>& buttons) {
+    }
+
+    // Presses the buttons; the folder after each Save and Save As.
+    std::vector<std::map<fs::path, std::string>> press(const std::vector<Button>& buttons)
+    {
         std::vector<std::map<fs::path, std::string>> saved;
         std::size_t next = 0;
         while (next < buttons.size()) {
@@ -1772,7 +1782,93 @@ TEST_P(CpuSheetSequences, LeaveFilesThatOpen)
             settle();
         }
         return saved;
+    }
+};
+
+// The CPU page's Save writes the kernel file alone, or after a model change the kernel, its CPU's edited
+// applications and the project file as one; another CPU's kernel and another CPU's application holding
+// unsaved edits are not written, and stay marked for their own save.
+TEST_F(CpuSheetJourneys, ThePagesSaveWritesOnlyWhatItsSaveNeeds)
+{
+    const auto inode = [&](const char* name) {
+        struct stat status {};
+        return ::stat((m_projectFolder / name).c_str(), &status) == 0 ? status.st_ino : ino_t{0};
     };
+    for (const bool model : {false, true}) {
+        SCOPED_TRACE(model ? "after a model change" : "the kernel alone");
+        restore();
+        ASSERT_TRUE(m_window->OpenProjectFile((m_projectFolder / "demo.omb").string(), false));
+        settle();
+        engine::CpuRecord& comms = windowCpu("Comms");
+        ASSERT_EQ(engine::textString(comms.applications[0].name), "Link");
+        comms.kernel.edited = 1;
+        comms.applications[0].edited = 1;
+        m_window->GetProject().edited = 1;
+        const ino_t mainFile = inode("main.cpu");
+        const ino_t commsFile = inode("comms.cpu");
+        const ino_t linkFile = inode("link.app");
+        press(model ? std::vector<Button>{Model, Save, Ok} : std::vector<Button>{Save, Ok});
+        EXPECT_NE(inode("main.cpu"), mainFile) << "the page's Save wrote nothing";
+        EXPECT_EQ(inode("comms.cpu"), commsFile);
+        EXPECT_EQ(inode("link.app"), linkFile);
+        EXPECT_EQ(windowCpu("Comms").kernel.edited, 1);
+        EXPECT_EQ(windowCpu("Comms").applications[0].edited, 1);
+        EXPECT_EQ(openWithConsole(m_programFolder, m_projectFolder).code, 0);
+    }
+}
+
+// In a project never saved, the CPU page's Save writes the kernel file, which needs no project file to open.
+TEST_F(CpuSheetJourneys, ThePagesSaveInAProjectNeverSavedWritesTheKernel)
+{
+    ASSERT_EQ(m_window->CloseProject(false), platform::IdYes);
+    engine::ProjectRecord& project = m_window->GetProject();
+    engine::setText(project.name, "Fresh");
+    project.edited = 1;
+    const fs::path kernel = m_projectFolder / "fresh.cpu";
+    m_chooser.QueueAnswer(kernel.string());
+    whenModal(
+        [&](QWidget* modal) {
+            auto* sheet = qobject_cast<platform::PropertySheet*>(modal);
+            platform::findControl<QLineEdit>(sheet->GetActivePage(), cpu_ids::Name)->setText(QStringLiteral("Board"));
+            QTest::mouseClick(platform::findControl<QPushButton>(sheet->GetActivePage(), cpu_ids::SaveAs), Qt::LeftButton);
+            settle();
+            sheet->accept();
+        },
+        QStringLiteral("CPU Properties"));
+    ASSERT_EQ(shell::editorServices().AddCpu(m_window->manager(), project, m_window->config()), 1);
+    ASSERT_TRUE(fs::remove(kernel));
+    m_messages->clear();
+    whenModal(
+        [&](QWidget* modal) {
+            auto* sheet = qobject_cast<platform::PropertySheet*>(modal);
+            QTest::mouseClick(platform::findControl<QPushButton>(sheet->GetActivePage(), cpu_ids::Save), Qt::LeftButton);
+            settle();
+            sheet->accept();
+        },
+        QStringLiteral("CPU Properties"));
+    engine::CpuRecord& board = project.cpus[0];
+    engine::CpuRecordHandler handler(&board.kernel, &m_window->config(), &board);
+    std::string name = "Board";
+    std::string description;
+    shell::editorServices().ShowCpuProperties(handler, name, description);
+    EXPECT_TRUE(messages().empty()) << messages().front();
+    EXPECT_TRUE(fs::exists(kernel));
+}
+
+// Every sequence of up to three of the CPU sheet's buttons on Main (the model changed to the other one, Load of
+// a spare kernel file, Save, Save As onto a new file, OK, Cancel; a sheet left open is cancelled), then Exit
+// answering No to every question, then Exit answering Yes: after each the files open as one project, after No
+// every file holds what it held or what a Save of the sheet wrote, after Yes the project opens as the window
+// holds it. The console program opens a spread sample. Each run walks the sequences that start with one button.
+class CpuSheetSequences : public CpuSheetJourneys, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CpuSheetSequences, LeaveFilesThatOpen)
+{
+    const char* const* names = kNames;
+    const auto original = [&] {
+        restore();
+        return folderFiles(m_projectFolder);
+    }();
     const auto exitAnswering = [&](int answer) {
         m_messages->clear();
         for (int i = 0; i < 16; ++i)
@@ -1789,15 +1885,9 @@ TEST_P(CpuSheetSequences, LeaveFilesThatOpen)
             sequences.push_back(buttons);
         }
     }
-    const auto original = [&] {
-        restore();
-        return folderFiles(m_projectFolder);
-    }();
     int walked = 0;
     for (std::size_t s = 0; s < sequences.size(); ++s) {
-        std::string trace;
-        for (const Button button : sequences[s])
-            trace += std::string(trace.empty() ? "" : " > ") + names[button];
+        const std::string trace = traceOf(sequences[s]);
         SCOPED_TRACE(trace);
         restore();
         m_messages->clear();
@@ -1837,6 +1927,111 @@ TEST_P(CpuSheetSequences, LeaveFilesThatOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstButton, CpuSheetSequences, ::testing::Range(0, 6));
+
+// After every journey of one or two of the CPU sheet's buttons that starts with one button (and, from the model
+// change, Save then Cancel and Save then OK), Exit or Close Project is answered in every sequence of Yes and
+// No over the questions that come: each time the console program opens the files, a file a question answered
+// Yes named may hold what was saved, and every other file holds what it held before the questions.
+class ExitAnswers : public CpuSheetJourneys, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ExitAnswers, EverySequenceLeavesFilesThatOpen)
+{
+    const auto first = static_cast<Button>(GetParam() / 2);
+    const bool close = GetParam() % 2 != 0;
+    std::vector<std::vector<Button>> journeys{{first}};
+    for (int b = 0; b < 6; ++b)
+        journeys.push_back({first, static_cast<Button>(b)});
+    if (first == Model) {
+        journeys.push_back({Model, Save, Cancel});
+        journeys.push_back({Model, Save, Ok});
+    }
+    const std::set<std::string> questions{"Application has been edited", "Kernel (CPU) has been edited",
+                                          "Project has been edited"};
+    const std::regex named("(application|kernel|project) '([^']*)'");
+    int walked = 0;
+    for (const auto& journey : journeys) {
+        {
+            // Depth first over the answers: a run answers its prefix, then No; each No it gave opens a branch.
+            std::deque<std::vector<int>> prefixes{{}};
+            while (!prefixes.empty() && !HasFailure()) {
+                const std::vector<int> prefix = prefixes.front();
+                prefixes.pop_front();
+                restore();
+                ASSERT_TRUE(m_window->OpenProjectFile((m_projectFolder / "demo.omb").string(), false));
+                settle();
+                press(journey);
+                const auto before = folderFiles(m_projectFolder);
+                // The file each name in a question stands for.
+                engine::ProjectRecord& project = m_window->GetProject();
+                std::map<std::string, fs::path> fileOf{{"project " + engine::textString(project.name), "demo.omb"}};
+                for (int32_t c = 0; c < project.cpuCount; ++c) {
+                    const engine::CpuRecord& cpu = project.cpus[c];
+                    fileOf["kernel " + engine::textString(cpu.name)] =
+                        fs::path(engine::textString(cpu.kernel.kernelPath)).filename();
+                    for (int32_t a = 0; a < cpu.applicationCount; ++a)
+                        fileOf["application " + engine::textString(cpu.applications[a].name)] =
+                            fs::path(engine::textString(cpu.applications[a].path)).filename();
+                }
+                m_messages->clear();
+                if (close)
+                    m_messages->queueAnswer(platform::IdYes);
+                for (const int answer : prefix)
+                    m_messages->queueAnswer(answer);
+                for (int i = 0; i < 16; ++i)
+                    m_messages->queueAnswer(platform::IdNo);
+                if (close)
+                    m_window->OnFileCloseProject();
+                else
+                    EXPECT_EQ(m_window->PromptSaveChanges(true, false), 1);
+
+                std::vector<int> answers;
+                std::set<fs::path> mayChange;
+                std::string trace = traceOf(journey) + (close ? ", Close Project:" : ", Exit:");
+                for (const auto& box : m_messages->boxes()) {
+                    if (!questions.count(box.caption)) {
+                        EXPECT_EQ(box.caption, close ? "Closing Project" : "") << box.text;
+                        continue;
+                    }
+                    answers.push_back(box.answer);
+                    trace += box.answer == platform::IdYes ? " Yes" : " No";
+                    for (std::sregex_iterator m(box.text.begin(), box.text.end(), named), end; m != end; ++m) {
+                        const auto file = fileOf.find((*m)[1].str() + " " + (*m)[2].str());
+                        ASSERT_NE(file, fileOf.end()) << box.text;
+                        if (box.answer == platform::IdYes)
+                            mayChange.insert(m_projectFolder / file->second);
+                    }
+                }
+                SCOPED_TRACE(trace);
+                ASSERT_GE(answers.size(), prefix.size());
+                EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), answers.begin()));
+                for (std::size_t i = prefix.size(); i < answers.size(); ++i) {
+                    std::vector<int> branch(answers.begin(), answers.begin() + static_cast<std::ptrdiff_t>(i));
+                    branch.push_back(platform::IdYes);
+                    prefixes.push_back(branch);
+                }
+                const ConsoleRun run = openWithConsole(m_programFolder, m_projectFolder);
+                EXPECT_EQ(run.code, 0) << run.output;
+                const auto after = folderFiles(m_projectFolder);
+                for (const auto& [file, text] : after) {
+                    const bool same = before.count(file) && before.at(file) == text;
+                    EXPECT_TRUE(same || mayChange.count(file)) << file << " was written unasked or answered No";
+                }
+                for (const auto& entry : before)
+                    EXPECT_TRUE(after.count(entry.first)) << entry.first;
+                const bool allYes = std::all_of(answers.begin(), answers.end(), [](int a) { return a == platform::IdYes; });
+                if (!close && allYes) {
+                    EXPECT_TRUE(opensAs(&project)) << "after Exit answering Yes";
+                }
+                ++walked;
+            }
+        }
+    }
+    std::printf("[ walked %d answer sequences at %s after journeys of the CPU sheet that start with %s ]\n", walked,
+                close ? "Close Project" : "Exit", kNames[first]);
+}
+
+// Each run: the journeys that start with one button, then Exit (even) or Close Project (odd).
+INSTANTIATE_TEST_SUITE_P(FirstButtonThenExitOrClose, ExitAnswers, ::testing::Range(0, 12));
 
 // Offers its names in turn as the program's file dialog does: a name the caller's check refuses (with its
 // message) is not chosen, and the next one is offered; "" when none is left.
