@@ -177,12 +177,6 @@ TEST(ConsoleJourney, EveryFileKindRefusesWhatItCouldNotHoldAsWritten)
         {"application: a task stack off the model's modulus", "monitor.app", "Stack Size=512", "Stack Size=130", 4,
          "Unable to load application file monitor.app: the value 130 of \"Stack Size\" in section \"tskMon\" is not "
          "a multiple of 8, the model's stack modulus\n"},
-        {"application: more dynamics than the class maximum leaves", "control.app",
-         "Number of Dynamics=2\r\nMax Key Length=12\r\nc file dirty=1\r\nh file dirty=1\r\nm file dirty=1\r\nObjects=OBJS Task",
-         "Number of Dynamics=253\r\nMax Key Length=12\r\nc file dirty=1\r\nh file dirty=1\r\nm file dirty=1\r\nObjects=OBJS Task",
-         4,
-         "Unable to load application file control.app: the value 253 of \"Number of Dynamics\" in section \"Task\" "
-         "is outside the range 0 to 252 the model gives\n"},
         {"application: no instances", "monitor.app", "Instances=1", "Instances=0", 4,
          "Unable to load application file monitor.app: the value 0 of \"Instances\" in section \"APPLICATION\" is "
          "outside the range 1 to 9999999\n"},
@@ -215,6 +209,26 @@ TEST(ConsoleJourney, EveryFileKindRefusesWhatItCouldNotHoldAsWritten)
         EXPECT_TRUE(filesAndModes(fixture.project()) == before) << "a file of the project changed";
         EXPECT_EQ(fixture.callLog(), "");
     }
+}
+
+// A class entry holding more dynamics than its kernel class's maximum leaves beside its static objects is a
+// state the Dynamic Objects dialog shows and corrects on OK: the file opens, generates and saves as stored.
+TEST(ConsoleJourney, MoreDynamicsThanTheMaximumLeavesOpenAndSaveAsStored)
+{
+    const std::string from = "Number of Dynamics=2\r\nMax Key Length=12\r\nc file dirty=1\r\nh file dirty=1\r\n"
+                             "m file dirty=1\r\nObjects=OBJS Task";
+    std::string to = from;
+    ASSERT_TRUE(damage(to, "Number of Dynamics=2", "Number of Dynamics=253"));
+    ConsoleFixture fixture;
+    ASSERT_TRUE(fixture.ready());
+    const fs::path file = fixture.project() / "control.app";
+    std::string text = readText(file);
+    ASSERT_TRUE(damage(text, from, to));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    const RunResult result = fixture.run({"demo.omb", "-x", "-s"});
+    EXPECT_EQ(result.code, 0) << result.out << result.err;
+    EXPECT_NE(fixture.callLog(), "");
+    EXPECT_NE(readText(file).find("Number of Dynamics=253\r\n"), std::string::npos);
 }
 
 // Only regular files are read: a folder, a named pipe or a device in a file's place is refused by what it

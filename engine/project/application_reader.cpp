@@ -65,9 +65,6 @@ public:
     bool numbersFit() const;
     bool optionValueFits(const ApplicationOption& option, const SectionedFileSection& section) const;
     bool kernelStackFits(const SectionedFileSection& section) const;
-    // False, after a message naming the class, when a class entry has more dynamic objects than its kernel
-    // class's maximum leaves beside its static objects.
-    bool dynamicsFit() const;
     // False, after a message naming the object and the key, when an entry point or a manual placement's label
     // could not be generated as the object's dialog keeps it.
     bool symbolsFit() const;
@@ -139,26 +136,6 @@ bool ApplicationReader::kernelStackFits(const SectionedFileSection& section) con
         ShowLoadProblem("application", m_path,
                         ModulusProblem(stack, key, section.GetName(), static_cast<uint32_t>(m_kernel.taskStackModulus)));
         return false;
-    }
-    return true;
-}
-
-bool ApplicationReader::dynamicsFit() const
-{
-    for (int32_t i = 0; m_app.classEntries != nullptr && i < m_app.classEntryCount; ++i) {
-        for (const ApplicationClassEntry* e = &m_app.classEntries[i]; e != nullptr; e = e->chained) {
-            const KernelClassRecord* kernelClass = kernelClassOfType(m_kernel, e->classType);
-            if (kernelClass == nullptr || e->numberOfDynamics == 0)
-                continue;
-            const int64_t dynamics = static_cast<uint32_t>(e->numberOfDynamics);
-            const int64_t allowed = dynamicsMaximum(*kernelClass, CountClassEntryObjects(m_app, *e));
-            if (dynamics <= allowed)
-                continue;
-            ShowLoadProblem("application", m_path,
-                            FilledValueProblem(true, true, std::to_string(dynamics), "Number of Dynamics",
-                                               textOf(e->name), ModelRangeText(0, allowed)));
-            return false;
-        }
     }
     return true;
 }
@@ -628,7 +605,7 @@ bool ReadApplicationSections(CpuRecord& cpu, ApplicationRecord& application, con
     ApplicationReader reader(cpu, application, file, path);
     if (!reader.readApplicationKeys() || !reader.readOptions())
         return false;
-    if (!reader.readClassTypes() || !reader.numbersFit() || !reader.dynamicsFit() || !reader.symbolsFit())
+    if (!reader.readClassTypes() || !reader.numbersFit() || !reader.symbolsFit())
         return false;
     reader.correctClassNames();
     return true;
