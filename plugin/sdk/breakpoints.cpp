@@ -185,12 +185,14 @@ public:
     bool removalAsked = false;     // RemoveBreakpoint during a set: done when the set's requests return
 
 private:
-    uint32_t pass(uint32_t (DkExecutor::*op)(), uint32_t without)
+    uint32_t pass(uint32_t (DkExecutor::*op)(), uint32_t without, const char* operation = __builtin_FUNCTION())
     {
         const auto keep = shared_from_this(); // the breakpoint may go, with its anchor, inside the call
         // A delete of the breakpoint meanwhile is carried out once the call has returned.
         const CallGate::Call call(m_calls);
-        return call.entered() ? (m_owner->*op)() : without;
+        if (!call.entered())
+            return without;
+        return callPluginCode(*m_owner, operation, without, [&] { return (m_owner->*op)(); });
     }
 
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
@@ -210,12 +212,13 @@ DkBreakpoint::~DkBreakpoint() { Retire(); }
 void DkBreakpoint::operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t)
 {
     CallGate retired(false); // Retire() was called: nothing can call it
-    (breakpoint->m_anchor ? *breakpoint->m_anchor->gate() : retired).endWhenCallsLeave(breakpoint);
+    endWhenCallsLeave(breakpoint->m_anchor ? *breakpoint->m_anchor->gate() : retired, breakpoint);
 }
 
-void* DkBreakpoint::operator new(std::size_t size) { return ::operator new(size); }
-
-void DkBreakpoint::operator delete(void* memory) { ::operator delete(memory); }
+void* DkBreakpoint::operator new(std::size_t size) { return allocateObject(size); }
+void* DkBreakpoint::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
+void DkBreakpoint::operator delete(void* memory) { freeObject(memory); }
+void DkBreakpoint::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
 
 void DkBreakpoint::Retire()
 {

@@ -6,9 +6,9 @@
 //   no lock held, and leaves. Callers hold the gate shared, so a gate outlives the object it guards.
 // - The gate opens once the object is whole: at the end of DkWhole<T>'s constructor
 //   (plugin/sdk/subscribed.h), or, for an object built as a plain T, in its SDK base's constructor.
-// - The gate closes before any of the object is destroyed: in DkWhole<T>'s destructor, in the
-//   class's delete (before any destructor runs), or, for a plain T ended in place, in its SDK base's
-//   destructor.
+// - The gate closes before any of the object is destroyed: in DkWhole<T>'s destructor, in delete
+//   (before any destructor runs, plugin/sdk/sdk_object.h), or, for a plain T ended in place, in its
+//   SDK base's destructor.
 // - delete never waits: with calls in progress the object is destroyed by the last of them as it
 //   leaves (closeOrDefer), so no running call, and no set or removal in progress (which counts as a
 //   call), ever meets freed memory.
@@ -95,18 +95,6 @@ public:
         end();
     }
 
-    // The destroying delete of an SDK class built with new (T's operator new is the global one):
-    // bars new callers and destroys and frees object, now or as the last call leaves.
-    template <typename T>
-    void endWhenCallsLeave(T* object)
-    {
-        closeOrDefer([object] {
-            void* whole = dynamic_cast<void*>(object);
-            object->~T();
-            ::operator delete(whole);
-        });
-    }
-
     // Bars new callers and waits for the calls of other threads, except those whose thread waits in
     // turn for a gate this thread is inside.
     void close()
@@ -191,41 +179,73 @@ private:
     std::function<void()> m_end;            // set by closeOrDefer while calls are in progress
 };
 
-// While a DkWhole<T> is built on a thread, the SDK bases of its T leave opening to it: a part whose
-// address lies inside the object being built is not whole yet.
+// While a DkWhole<T> is built on a thread, every SDK part built inside it (the bases of its T and of
+// its members) leaves joining to it: a part whose address lies inside the object being built is not
+// whole yet, and joins, in the order the parts were built, once the object is.
 class WholeBuild {
 public:
-    WholeBuild(const void* object, std::size_t size) : m_begin(static_cast<const char*>(object))
+    WholeBuild(const void* object, std::size_t size)
     {
-        building().push_back({m_begin, m_begin + size});
+        const char* begin = static_cast<const char*>(object);
+        building().push_back(Building{begin, begin + size, {}});
+        m_begin = begin;
     }
-    ~WholeBuild() { built(); }
+    ~WholeBuild() { take(); } // a constructor threw: its parts are gone, none joins
     WholeBuild(const WholeBuild&) = delete;
     WholeBuild& operator=(const WholeBuild&) = delete;
 
     // True when part belongs to an object built whole on this thread right now.
-    static bool within(const void* part)
+    static bool within(const void* part) { return innermost(part) != nullptr; }
+
+    // When part belongs to an object built whole on this thread right now, keeps join to be run once
+    // that object is whole and answers true.
+    static bool deferJoin(const void* part, std::function<void()> join)
     {
-        const char* at = static_cast<const char*>(part);
-        const auto& ranges = building();
-        return std::any_of(ranges.begin(), ranges.end(),
-                           [&](const auto& range) { return at >= range.first && at < range.second; });
+        Building* building = innermost(part);
+        if (building == nullptr)
+            return false;
+        building->joins.push_back(std::move(join));
+        return true;
     }
 
 protected:
+    // The object is whole: its parts join.
     void built()
     {
-        auto& ranges = building();
-        auto it = std::find_if(ranges.begin(), ranges.end(), [&](const auto& range) { return range.first == m_begin; });
-        if (it != ranges.end())
-            ranges.erase(it);
+        for (auto& join : take())
+            join();
     }
 
 private:
-    static std::vector<std::pair<const char*, const char*>>& building()
+    struct Building {
+        const char* begin;
+        const char* end;
+        std::vector<std::function<void()>> joins;
+    };
+    static std::vector<Building>& building()
     {
-        thread_local std::vector<std::pair<const char*, const char*>> ranges;
-        return ranges;
+        thread_local std::vector<Building> objects;
+        return objects;
+    }
+    // The innermost object being built that holds part.
+    static Building* innermost(const void* part)
+    {
+        const char* at = static_cast<const char*>(part);
+        auto& objects = building();
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            if (at >= it->begin && at < it->end)
+                return &*it;
+        return nullptr;
+    }
+    std::vector<std::function<void()>> take()
+    {
+        auto& objects = building();
+        auto it = std::find_if(objects.begin(), objects.end(), [&](const Building& b) { return b.begin == m_begin; });
+        if (it == objects.end())
+            return {};
+        std::vector<std::function<void()>> joins = std::move(it->joins);
+        objects.erase(it);
+        return joins;
     }
     const char* m_begin;
 };
