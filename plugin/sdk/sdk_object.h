@@ -40,14 +40,16 @@ void endWhenCallsLeave(CallGate& gate, T* object)
 // for that class and operation; never throws.
 void reportPluginThrow(const std::type_info& type, const char* operation) noexcept;
 
-// Runs f, plug-in code of object; an exception it throws is reported and answered by neutral.
+// Runs f, plug-in code of object; an exception it throws is reported and answered by neutral. The class
+// is read first: the object may be ended from inside f.
 template <typename R, typename Object, typename F>
 R callPluginCode(Object& object, const char* operation, R neutral, F&& f) noexcept
 {
+    const std::type_info& type = typeid(object);
     try {
         return std::forward<F>(f)();
     } catch (...) {
-        reportPluginThrow(typeid(object), operation);
+        reportPluginThrow(type, operation);
         return neutral;
     }
 }
@@ -55,10 +57,11 @@ R callPluginCode(Object& object, const char* operation, R neutral, F&& f) noexce
 template <typename Object, typename F>
 void callPluginCode(Object& object, const char* operation, F&& f) noexcept
 {
+    const std::type_info& type = typeid(object);
     try {
         std::forward<F>(f)();
     } catch (...) {
-        reportPluginThrow(typeid(object), operation);
+        reportPluginThrow(type, operation);
     }
 }
 

@@ -1,0 +1,167 @@
+// What every SDK class a plug-in derives from shares: the alignment of its type, plug-in code that
+// throws caught at the SDK's edge, SDK objects held as members of an object built whole.
+
+#include "plugin/sdk/sdk_object.h"
+#include "plugin/sdk/subscribed.h"
+#include "plugin/sdk/tests/probes.h"
+#include "plugin/sdk/tests/sdk_fixture.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace dk::test {
+namespace {
+
+template <typename P>
+struct Aligned : P {
+    Aligned() : P([] {}) {}
+    alignas(64) unsigned char line[64] = {};
+};
+
+using SdkObjectsTest = SdkTest;
+
+TEST_F(SdkObjectsTest, EveryClassGetsTheAlignmentOfItsType)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    DkRegisterObjectFn registerResolver = [](uint32_t, void*) -> uint32_t { return 0; };
+    DkUnregisterObjectFn unregisterResolver = [](void*) -> uint32_t { return 0; };
+    kernel.overrideEntry(DK_RESOLVER_REGISTER, reinterpret_cast<DkEntry>(registerResolver));
+    kernel.overrideEntry(DK_RESOLVER_UNREGISTER, reinterpret_cast<DkEntry>(unregisterResolver));
+    int checked = 0;
+    auto walk = [&]<typename P>(P*) {
+        auto* plain = new Aligned<P>;
+        auto* whole = new DkWhole<Aligned<P>>;
+        for (const void* at : {static_cast<const void*>(plain->line), static_cast<const void*>(whole->line)}) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % 64, 0u) << typeid(P).name();
+            ++checked;
+        }
+        delete plain;
+        delete whole;
+    };
+    walk(static_cast<NotifyProbe*>(nullptr));
+    walk(static_cast<LogProbe*>(nullptr));
+    walk(static_cast<BreakpointProbe*>(nullptr));
+    walk(static_cast<UserBreakpointProbe*>(nullptr));
+    walk(static_cast<TaskProbe*>(nullptr));
+    walk(static_cast<CategoryProbe*>(nullptr));
+    walk(static_cast<ResolverProbe*>(nullptr));
+    std::printf("aligned objects checked: %d (7 classes, plain and whole)\n", checked);
+    EXPECT_EQ(checked, 14);
+}
+
+// Classes of their own: a class and operation is reported once per process.
+struct ThrowingSubscriber : NotifyProbe {
+    using NotifyProbe::NotifyProbe;
+};
+struct ThrowingLogger : LogProbe {
+    using LogProbe::LogProbe;
+};
+struct ThrowingProvider : TaskProbe {
+    using TaskProbe::TaskProbe;
+};
+
+TEST_F(SdkObjectsTest, PlugInCodeThatThrowsIsReportedOnceWithItsClassAndTheLaterOnesAreStillCalled)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    int heard = 0;
+    auto hear = [&] { ++heard; };
+    auto fail = [] { throw std::runtime_error("probe failure"); };
+    {
+        ThrowingSubscriber throwingSubscriber(fail);
+        NotifyProbe subscriber(hear);
+        ThrowingLogger throwingLogger(fail);
+        LogProbe logger(hear);
+        ThrowingProvider provider(fail);
+        for (int round = 0; round < 3; ++round) {
+            GetPluginCallbackTable()->PluginCbNotify(5);
+            GetPluginCallbackTable()->PluginCbLog(1, "line");
+            char text[16] = "unchanged";
+            GetPluginCallbackTable()->PluginCbTaskProvider3(kernel.program().taskProviderObject(), 1, text,
+                                                            sizeof text);
+            EXPECT_STREQ(text, "") << "a provider that throws answers neutrally";
+        }
+    }
+    EXPECT_EQ(heard, 6) << "the subscriber and the logger after the throwing ones";
+    int reports = 0;
+    for (const std::string& line : kernel.logLines())
+        if (line.find(" threw (probe failure)") != std::string::npos) {
+            ++reports;
+            EXPECT_TRUE(line.find("::ThrowingSubscriber::Notify") != std::string::npos ||
+                        line.find("::ThrowingLogger::Log") != std::string::npos ||
+                        line.find("::ThrowingProvider::TaskName") != std::string::npos)
+                << line;
+        }
+    EXPECT_EQ(reports, 3) << "one report per class and operation, whatever the number of throws";
+}
+
+// A whole object holding SDK objects as members: they are reached only once it is whole.
+struct Holder {
+    explicit Holder(int& heard)
+        : subscriber([&] { ++heard; }), logger([&] { ++heard; }), provider([&] { ++heard; })
+    {
+        GetPluginCallbackTable()->PluginCbNotify(5);
+        GetPluginCallbackTable()->PluginCbLog(1, "line");
+        char text[16];
+        GetPluginCallbackTable()->PluginCbTaskProvider3(taskProvider(), 1, text, sizeof text);
+        heardWhileBuilt = heard;
+    }
+    virtual ~Holder() = default;
+    static void* taskProvider() { return g_kernel->program().taskProviderObject(); }
+    NotifyProbe subscriber;
+    LogProbe logger;
+    TaskProbe provider;
+    int heardWhileBuilt = -1;
+    static inline simdbg::SimKernel* g_kernel = nullptr;
+};
+
+TEST_F(SdkObjectsTest, SdkObjectsHeldAsMembersOfAWholeObjectJoinOnceItIsWhole)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    Holder::g_kernel = &kernel;
+    int heard = 0;
+    {
+        DkWhole<Holder> holder(heard);
+        EXPECT_EQ(holder.heardWhileBuilt, 0) << "nothing reached while the holder was built";
+        GetPluginCallbackTable()->PluginCbNotify(5);
+        GetPluginCallbackTable()->PluginCbLog(1, "line");
+        char text[16];
+        GetPluginCallbackTable()->PluginCbTaskProvider3(Holder::taskProvider(), 1, text, sizeof text);
+        EXPECT_STREQ(text, "task");
+        EXPECT_EQ(heard, 3) << "each member joined once the holder was whole";
+    }
+    GetPluginCallbackTable()->PluginCbNotify(5);
+    GetPluginCallbackTable()->PluginCbLog(1, "line");
+    EXPECT_EQ(heard, 3) << "the members left with their holder";
+}
+
+// A plain provider is registered while its SDK base is built: a debugger thread calling it meanwhile
+// gets the neutral answer, never a pure virtual call. (Built while another thread calls it, a plain
+// provider is outside what the thread checker accepts; DkWhole<T> is the form for that.)
+using SdkPlainProviderTest = SdkTest;
+
+TEST_F(SdkPlainProviderTest, AProviderBuiltAndEndedWhileTheDebuggerCallsItAnswersNeutrally)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::thread debugger([&] {
+        while (!stop.load()) {
+            char text[16];
+            GetPluginCallbackTable()->PluginCbTaskProvider3(kernel.program().taskProviderObject(), 1, text,
+                                                            sizeof text);
+            calls.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 2000 || calls.load() < 100; ++round)
+        delete new TaskProbe([] {});
+    stop.store(true);
+    debugger.join();
+    std::printf("slot 22 calls during 2000 providers built and ended: %d\n", calls.load());
+}
+
+} // namespace
+} // namespace dk::test
