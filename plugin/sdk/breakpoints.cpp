@@ -199,12 +199,17 @@ private:
     DkBreakpoint* m_owner;
 };
 
-DkBreakpoint::DkBreakpoint() : m_anchor(std::make_shared<BreakpointAnchor>(this)) { enlist(this); }
+DkBreakpoint::DkBreakpoint() : m_anchor(std::make_shared<BreakpointAnchor>(this))
+{
+    enlist(this);
+    m_whole.adopt(this, [] {}, [this] { Retire(); });
+}
 
 DkBreakpoint::DkBreakpoint(const TargetLocation& location, uint32_t kind)
     : m_location(location), m_kind(kind), m_anchor(std::make_shared<BreakpointAnchor>(this))
 {
     enlist(this);
+    m_whole.adopt(this, [] {}, [this] { Retire(); });
 }
 
 DkBreakpoint::~DkBreakpoint() { Retire(); }

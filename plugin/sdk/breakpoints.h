@@ -2,6 +2,7 @@
 // Breakpoints the debugger reports hits of, the counting breakpoint of the Call Count window, the
 // executor that waits for the target to stop, and the execution-control requests.
 
+#include "plugin/sdk/call_gate.h"
 #include "plugin/sdk/executor.h"
 #include "plugin/sdk/sdk_object.h"
 #include "plugin/sdk/target_location.h"
@@ -97,6 +98,7 @@ private:
     TargetLocation m_location;
     uint32_t m_kind = 0;
     std::shared_ptr<BreakpointAnchor> m_anchor; // holds the debugger's handles
+    WholeTie m_whole; // the whole object it was built inside, if any: removed as that one's end begins
     bool m_hasOwnName = false;
     std::string m_name;
     uint8_t m_option = 0;

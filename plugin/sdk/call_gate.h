@@ -179,16 +179,52 @@ private:
     std::function<void()> m_end;            // set by closeOrDefer while calls are in progress
 };
 
-// While a DkWhole<T> is built on a thread, every SDK part built inside it (the bases of its T and of
-// its members) leaves joining to it: a part whose address lies inside the object being built is not
-// whole yet, and joins, in the order the parts were built, once the object is.
+// The SDK parts a whole object adopted while it was built: left, last built first, before any of it is
+// destroyed. A part destroyed before its whole object (held in an optional, say) is forgotten first.
+class AdoptedParts {
+public:
+    void add(const void* part, std::function<void()> leave)
+    {
+        std::lock_guard lock(m_mutex);
+        m_parts.push_back(Part{part, std::move(leave)});
+    }
+    void forget(const void* part)
+    {
+        std::lock_guard lock(m_mutex);
+        m_parts.erase(std::remove_if(m_parts.begin(), m_parts.end(), [&](const Part& p) { return p.part == part; }),
+                      m_parts.end());
+    }
+    // Each adopted part leaves; no lock is held meanwhile.
+    void leaveAll()
+    {
+        std::vector<Part> parts;
+        {
+            std::lock_guard lock(m_mutex);
+            parts.swap(m_parts);
+        }
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            it->leave();
+    }
+
+private:
+    struct Part {
+        const void* part;
+        std::function<void()> leave;
+    };
+    std::mutex m_mutex;
+    std::vector<Part> m_parts;
+};
+
+// While a DkWhole<T> is built on a thread, every SDK part built inside it (the bases of its T and the
+// SDK objects among its members) is adopted by it: a part whose address lies inside the object being
+// built is not whole yet. It joins, in the order the parts were built, once the object is, and leaves
+// at the start of the object's destruction.
 class WholeBuild {
 public:
     WholeBuild(const void* object, std::size_t size)
+        : m_begin(static_cast<const char*>(object)), m_adopted(std::make_shared<AdoptedParts>())
     {
-        const char* begin = static_cast<const char*>(object);
-        building().push_back(Building{begin, begin + size, {}});
-        m_begin = begin;
+        building().push_back(Building{m_begin, m_begin + size, {}, m_adopted});
     }
     ~WholeBuild() { take(); } // a constructor threw: its parts are gone, none joins
     WholeBuild(const WholeBuild&) = delete;
@@ -197,17 +233,6 @@ public:
     // True when part belongs to an object built whole on this thread right now.
     static bool within(const void* part) { return innermost(part) != nullptr; }
 
-    // When part belongs to an object built whole on this thread right now, keeps join to be run once
-    // that object is whole and answers true.
-    static bool deferJoin(const void* part, std::function<void()> join)
-    {
-        Building* building = innermost(part);
-        if (building == nullptr)
-            return false;
-        building->joins.push_back(std::move(join));
-        return true;
-    }
-
 protected:
     // The object is whole: its parts join.
     void built()
@@ -215,12 +240,16 @@ protected:
         for (auto& join : take())
             join();
     }
+    // The object's end begins: its parts leave.
+    void leaveAdopted() { m_adopted->leaveAll(); }
 
 private:
+    friend class WholeTie;
     struct Building {
         const char* begin;
         const char* end;
         std::vector<std::function<void()>> joins;
+        std::shared_ptr<AdoptedParts> adopted;
     };
     static std::vector<Building>& building()
     {
@@ -248,6 +277,38 @@ private:
         return joins;
     }
     const char* m_begin;
+    std::shared_ptr<AdoptedParts> m_adopted;
+};
+
+// An SDK part's tie to the whole object it was built inside, if any.
+class WholeTie {
+public:
+    WholeTie() = default;
+    WholeTie(const WholeTie&) = delete;
+    WholeTie& operator=(const WholeTie&) = delete;
+    ~WholeTie()
+    {
+        if (m_adopted)
+            m_adopted->forget(m_part);
+    }
+
+    // Inside a whole object being built on this thread: part joins once that object is whole and leaves
+    // when its end begins; answers true. Otherwise answers false and nothing is kept.
+    bool adopt(const void* part, std::function<void()> join, std::function<void()> leave)
+    {
+        WholeBuild::Building* building = WholeBuild::innermost(part);
+        if (building == nullptr)
+            return false;
+        building->joins.push_back(std::move(join));
+        building->adopted->add(part, std::move(leave));
+        m_adopted = building->adopted;
+        m_part = part;
+        return true;
+    }
+
+private:
+    std::shared_ptr<AdoptedParts> m_adopted;
+    const void* m_part = nullptr;
 };
 
 } // namespace dk

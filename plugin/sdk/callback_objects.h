@@ -118,6 +118,7 @@ protected:
 private:
     friend void DeliverLog(uint32_t severity, const char* text);
     bool leaveList(); // true when it was joined
+    WholeTie m_whole; // the whole object it was built inside, if any
     // Deliveries inside Log.
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
 };

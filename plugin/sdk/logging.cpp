@@ -23,7 +23,7 @@ LoggerList& loggers()
 
 DkLoggingSubscriber::DkLoggingSubscriber()
 {
-    if (!WholeBuild::deferJoin(this, [this] { JoinLog(); }))
+    if (!m_whole.adopt(this, [this] { JoinLog(); }, [this] { LeaveLog(); }))
         JoinLog();
 }
 

@@ -51,7 +51,7 @@ void DkNotifySubscriber::Subscribe()
 
 DkNotifySubscriber::DkNotifySubscriber()
 {
-    if (!WholeBuild::deferJoin(this, [this] { Subscribe(); }))
+    if (!m_whole.adopt(this, [this] { Subscribe(); }, [this] { Unsubscribe(); }))
         Subscribe();
 }
 

@@ -54,6 +54,7 @@ private:
     friend void DispatchNotification(uint32_t code);
     bool leaveList();                   // empties the entry; true when it was in the list
     bool m_subscribed = false; // under the list's lock
+    WholeTie m_whole;          // the whole object it was built inside, if any
     // The dispatches inside this subscriber's Notify.
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
 };

@@ -112,7 +112,7 @@ protected:
     friend struct WholeParts;
     RegisteredObject() : m_registration(std::make_shared<A>(static_cast<Ops*>(this)))
     {
-        WholeBuild::deferJoin(static_cast<Ops*>(this), [this] { OpenWhole(); });
+        m_whole.adopt(static_cast<Ops*>(this), [this] { OpenWhole(); }, [this] { Withdraw(); });
     }
     // Opens to the debugger's calls (DkWhole<T>, once whole).
     void OpenWhole() { m_registration.gate().open(); }
@@ -132,6 +132,7 @@ private:
         m_registration.withdraw([this] { unregisterFromDebugger(); });
     }
     Registration m_registration;
+    WholeTie m_whole; // the whole object it was built inside, if any
 };
 
 } // namespace dk

@@ -2,7 +2,7 @@
 // DkWhole<T> (DkSubscribed<T> for subscribers): an SDK object of T that the debugger and other threads
 // reach only while it is whole (plugin/sdk/call_gate.h). It joins, or opens to the debugger's calls,
 // at the end of its construction, and leaves, or is withdrawn, at the start of its destruction, before
-// any of T is destroyed.
+// any of T is destroyed. So do the subscribers, loggers, providers and resolvers among T's members.
 //
 // When to use it: for a notification or logging subscriber, a task or category provider or a symbol
 // resolver built while other threads dispatch or call (a plain T is reached from its SDK base's
@@ -81,7 +81,11 @@ public:
         built();
         WholeParts::join(static_cast<T&>(*this));
     }
-    ~DkWhole() override { WholeParts::leave(static_cast<T&>(*this)); }
+    ~DkWhole() override
+    {
+        leaveAdopted();
+        WholeParts::leave(static_cast<T&>(*this));
+    }
 };
 
 template <typename T>
@@ -93,7 +97,11 @@ public:
         built();
         WholeParts::join(m_object);
     }
-    ~DkWhole() { WholeParts::leave(m_object); }
+    ~DkWhole()
+    {
+        leaveAdopted();
+        WholeParts::leave(m_object);
+    }
 
     T& get() { return m_object; }
     const T& get() const { return m_object; }

@@ -117,7 +117,10 @@ RetryList<UserBreakpointAnchor>& refusedClears()
 
 } // namespace
 
-DkUserBreakpointBase::DkUserBreakpointBase() : m_anchor(std::make_shared<UserBreakpointAnchor>(this)) {}
+DkUserBreakpointBase::DkUserBreakpointBase() : m_anchor(std::make_shared<UserBreakpointAnchor>(this))
+{
+    m_whole.adopt(this, [] {}, [this] { Retire(); });
+}
 
 void* DkUserBreakpointBase::operator new(std::size_t size) { return allocateObject(size); }
 void* DkUserBreakpointBase::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }

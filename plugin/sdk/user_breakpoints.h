@@ -70,6 +70,7 @@ private:
     // delete of either class: no further call reaches it; destroyed when its calls have returned.
     static void endWhenCallsLeave(DkUserBreakpointBase& base, DkUserBreakpointOps* object);
     std::shared_ptr<UserBreakpointAnchor> m_anchor;
+    WholeTie m_whole; // the whole object it was built inside, if any: cleared as that one's end begins
 };
 
 // A user breakpoint set at a program location: Set 255, Clear 256, Refresh 249.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -103,6 +104,7 @@ struct Holder {
     explicit Holder(int& heard)
         : subscriber([&] { ++heard; }), logger([&] { ++heard; }), provider([&] { ++heard; })
     {
+        spare.emplace([] {});
         GetPluginCallbackTable()->PluginCbNotify(5);
         GetPluginCallbackTable()->PluginCbLog(1, "line");
         char text[16];
@@ -114,6 +116,7 @@ struct Holder {
     NotifyProbe subscriber;
     LogProbe logger;
     TaskProbe provider;
+    std::optional<NotifyProbe> spare; // ended before its holder
     int heardWhileBuilt = -1;
     static inline simdbg::SimKernel* g_kernel = nullptr;
 };
@@ -132,6 +135,7 @@ TEST_F(SdkObjectsTest, SdkObjectsHeldAsMembersOfAWholeObjectJoinOnceItIsWhole)
         GetPluginCallbackTable()->PluginCbTaskProvider3(Holder::taskProvider(), 1, text, sizeof text);
         EXPECT_STREQ(text, "task");
         EXPECT_EQ(heard, 3) << "each member joined once the holder was whole";
+        holder.spare.reset();
     }
     GetPluginCallbackTable()->PluginCbNotify(5);
     GetPluginCallbackTable()->PluginCbLog(1, "line");
