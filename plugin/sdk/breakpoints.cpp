@@ -483,7 +483,8 @@ DkStatus ExecByteRequest(int entry, uint8_t value, DkExecutor* executor)
     if (entry < DK_EXEC_BYTE_21 || entry > DK_EXEC_BYTE_24)
         return DK_STATUS_FAILURE;
     using Fn = DkStatus (*)(uint8_t, uint32_t, void*);
-    return callKernel<Fn>(DkStatus{DK_STATUS_FAILURE}, entry, value, registrationHandle(), static_cast<void*>(executor));
+    return callKernel<Fn>(DkStatus{DK_STATUS_FAILURE}, entry, value, registrationHandle(),
+                          executor != nullptr ? executor->debuggerObject() : nullptr);
 }
 
 DkStatus ExecRequest(int entry, DkExecutor* executor)
@@ -491,7 +492,8 @@ DkStatus ExecRequest(int entry, DkExecutor* executor)
     if (entry != DK_EXEC_25 && entry != DK_EXEC_26 && entry != DK_EXEC_STOP)
         return DK_STATUS_FAILURE;
     using Fn = DkStatus (*)(uint32_t, void*);
-    return callKernel<Fn>(DkStatus{DK_STATUS_FAILURE}, entry, registrationHandle(), static_cast<void*>(executor));
+    return callKernel<Fn>(DkStatus{DK_STATUS_FAILURE}, entry, registrationHandle(),
+                          executor != nullptr ? executor->debuggerObject() : nullptr);
 }
 
 DkExecutor& DefaultExecutor()

@@ -22,6 +22,7 @@
 
 namespace dk {
 
+class DkExecutor;
 class DkNotifySubscriber;
 class DkLoggingSubscriber;
 class DkBreakpoint;
@@ -61,6 +62,8 @@ struct WholeParts {
             object.DkLoggingSubscriber::LeaveLog();
         if constexpr (is<DkBreakpoint, U>)
             object.DkBreakpoint::Retire();
+        if constexpr (is<DkExecutor, U>)
+            object.DkExecutor::LeaveDebugger();
         if constexpr (is<DkUserBreakpointBase, U>)
             object.DkUserBreakpointBase::Retire();
         if constexpr (is<DkTaskProvider, U>)

@@ -127,6 +127,11 @@ void* DkUserBreakpointBase::operator new(std::size_t size, std::align_val_t alig
 void DkUserBreakpointBase::operator delete(void* memory) { freeObject(memory); }
 void DkUserBreakpointBase::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
 
+void* DkUleUserBreakpointBase::operator new(std::size_t size) { return allocateObject(size); }
+void* DkUleUserBreakpointBase::operator new(std::size_t size, std::align_val_t alignment)
+{
+    return allocateObject(size, alignment);
+}
 void DkUleUserBreakpointBase::operator delete(void* memory) { freeObject(memory); }
 void DkUleUserBreakpointBase::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
 

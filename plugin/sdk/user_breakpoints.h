@@ -76,7 +76,8 @@ private:
 // A user breakpoint set at a program location: Set 255, Clear 256, Refresh 249.
 class DkUleUserBreakpointBase : public virtual DkUserBreakpointBase {
 public:
-    using DkUserBreakpointBase::operator new;
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
     static void operator delete(void* memory); // a constructor threw
     static void operator delete(void* memory, std::align_val_t alignment);
     void operator delete(DkUleUserBreakpointBase* breakpoint, std::destroying_delete_t);

@@ -6,13 +6,22 @@
 #include "plugin/sdk/tests/probes.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of the bytes allocated and not freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <malloc.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace dk::test {
 namespace {
@@ -140,6 +149,100 @@ TEST_F(SdkObjectsTest, SdkObjectsHeldAsMembersOfAWholeObjectJoinOnceItIsWhole)
     GetPluginCallbackTable()->PluginCbNotify(5);
     GetPluginCallbackTable()->PluginCbLog(1, "line");
     EXPECT_EQ(heard, 3) << "the members left with their holder";
+}
+
+// The debugger carries out a request after the executor it was given ended: what it holds answers
+// the default, and a call in progress when the executor ends is waited for.
+struct StopProbe : DkExecutor {
+    explicit StopProbe(Hook hook) : hook(std::move(hook)) {}
+    ~StopProbe() override { LeaveDebugger(); }
+    uint32_t OnStop() override
+    {
+        hook();
+        return 0;
+    }
+    Hook hook;
+};
+
+TEST_F(SdkObjectsTest, AnExecutorIsReachedThroughWhatTheDebuggerHoldsOnlyWhileItLives)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    static std::atomic<void*> held{nullptr};
+    kernel.overrideEntry(DK_EXEC_25, reinterpret_cast<DkEntry>(+[](uint32_t, void* executor) -> DkStatus {
+                             held.store(executor);
+                             return 0;
+                         }));
+    const PluginCallbackTable* slots = GetPluginCallbackTable();
+    std::atomic<int> stops{0};
+    auto* executor = new StopProbe([&] { stops.fetch_add(1); });
+    ASSERT_EQ(ExecRequest(DK_EXEC_25, executor), 0);
+    EXPECT_NE(held.load(), static_cast<void*>(static_cast<DkExecutor*>(executor))) << "an anchor is handed over";
+    EXPECT_EQ(slots->PluginCbExecutorStop(held.load()), 0u);
+    std::thread debugger([&] {
+        while (stops.load() < 50)
+            slots->PluginCbExecutorStop(held.load());
+    });
+    while (stops.load() < 50)
+        std::this_thread::yield();
+    delete executor; // ends while the debugger thread may be inside its OnStop
+    debugger.join();
+    EXPECT_EQ(slots->PluginCbExecutorStop(held.load()), 1u) << "the default once the executor is gone";
+
+    StopProbe throwing([] { throw std::runtime_error("stop failed"); });
+    ASSERT_EQ(ExecRequest(DK_EXEC_25, &throwing), 0);
+    EXPECT_EQ(slots->PluginCbExecutorStop(held.load()), 1u) << "the default when its OnStop throws";
+}
+
+std::size_t allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+template <typename P>
+struct MemberOf {
+    explicit MemberOf(Hook hook) : object(std::move(hook)) {}
+    virtual ~MemberOf() = default;
+    P object;
+};
+
+// Objects that nothing keeps once ended: subscribers, loggers, breakpoints and user breakpoints never
+// set, each plain, held by DkSubscribed and as a member of a whole object.
+TEST_F(SdkObjectsTest, MemoryStaysBoundedOverAHundredThousandObjectsBuiltAndEnded)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    std::vector<std::function<void()>> builds;
+    auto forms = [&]<typename P>(P*) {
+        builds.push_back([] { delete new P([] {}); });
+        builds.push_back([] { delete new DkWhole<P>([] {}); });
+        builds.push_back([] { DkWhole<MemberOf<P>> holder([] {}); });
+    };
+    forms(static_cast<NotifyProbe*>(nullptr));
+    forms(static_cast<LogProbe*>(nullptr));
+    forms(static_cast<BreakpointProbe*>(nullptr));
+    forms(static_cast<UserBreakpointProbe*>(nullptr));
+    auto run = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            builds[i % builds.size()]();
+            if (i % 64 == 0) {
+                GetPluginCallbackTable()->PluginCbNotify(5);
+                GetPluginCallbackTable()->PluginCbLog(1, "line");
+            }
+        }
+    };
+    run(1000); // what the first objects set up once
+    const std::size_t before = allocatedBytes();
+    constexpr int kObjects = 100000;
+    constexpr std::size_t kBound = 64 * 1024;
+    run(kObjects);
+    const std::size_t after = allocatedBytes();
+    std::printf("allocated before: %zu bytes; after %d objects built and ended (%zu ways): %zu bytes; bound: "
+                "before + %zu\n",
+                before, kObjects, builds.size(), after, kBound);
+    EXPECT_LE(after, before + kBound);
 }
 
 // A plain provider is registered while its SDK base is built: a debugger thread calling it meanwhile
