@@ -38,10 +38,10 @@ class BreakpointAnchor;
 //
 // A hit reaches the breakpoint until its end begins (plugin/sdk/call_gate.h). delete, on any thread
 // and from inside any hit, ends it without waiting, once its hits and its own set or removal in
-// progress have returned; a hit that throws is reported and answered by the
-// default. A breakpoint ended in place (on the stack, a member) is built as
-// DkWhole<T> (plugin/sdk/subscribed.h), which removes it before any of T is destroyed, or calls
-// Retire() first in its own destructor; otherwise a hit meanwhile meets a half-destroyed object.
+// progress have returned; a hit that throws is reported and answered by the default. A breakpoint
+// ended in place (on the stack, a member) is built as DkWhole<T> (plugin/sdk/subscribed.h), which
+// removes it before any of T is destroyed, or is a member of such a whole object, or calls Retire()
+// first in its own destructor; otherwise a hit meanwhile meets a half-destroyed object.
 class DkBreakpoint : public DkExecutor {
 public:
     DkBreakpoint(); // no location; the kind is given with SetKind
