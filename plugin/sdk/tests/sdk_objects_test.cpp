@@ -1,6 +1,7 @@
 // What every SDK class a plug-in derives from shares: the alignment of its type, plug-in code that
 // throws caught at the SDK's edge, SDK objects held as members of an object built whole.
 
+#include "plugin/sdk/plugin_object.h"
 #include "plugin/sdk/sdk_object.h"
 #include "plugin/sdk/subscribed.h"
 #include "plugin/sdk/tests/probes.h"
@@ -106,6 +107,39 @@ TEST_F(SdkObjectsTest, PlugInCodeThatThrowsIsReportedOnceWithItsClassAndTheLater
                 << line;
         }
     EXPECT_EQ(reports, 3) << "one report per class and operation, whatever the number of throws";
+}
+
+// The plug-in object's own handlers run on the IDE's thread: one that throws is reported, and the
+// replay goes on with the next code.
+class ThrowingHandler final : public DpDebuggerPlugin {
+public:
+    ~ThrowingHandler() override
+    {
+        LeaveIde();
+        releaseImpl();
+    }
+    DpIDEPlugin* AsIDEPlugin() override { return this; }
+    DpKernelPlugin* AsKernelPlugin() override { return this; }
+    void OnNotify(uint32_t code) override
+    {
+        handled.push_back(code);
+        throw std::runtime_error("handler failure");
+    }
+    void IdleHook() override { throw std::runtime_error("idle failure"); }
+    std::vector<uint32_t> handled;
+};
+
+TEST_F(SdkObjectsTest, AHandlerThatThrowsOnTheIdeThreadLeavesTheReplayGoingOn)
+{
+    ThrowingHandler handler;
+    std::thread debugger([] {
+        DispatchNotification(3);
+        DispatchNotification(5);
+    });
+    debugger.join();
+    for (int idle = 0; idle < 4 && handler.handled.size() < 2; ++idle)
+        handler.OnIdle();
+    EXPECT_EQ(handler.handled, (std::vector<uint32_t>{3, 5}));
 }
 
 // A whole object holding SDK objects as members: they are reached only once it is whole.
