@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the plug-in and its threading tests with ThreadSanitizer in build/tsan and runs them, with its
 # lock-order (deadlock) checks on: the binding, notification, breakpoint, UI-thread, target-read and
-# re-entrancy tests, and the stress of Exit against a notifying debugger thread, the IDE's shut-down,
+# re-entrancy tests, the SDK objects' tests (members of whole objects, executors, throws, memory over
+# many objects), and the stress of Exit against a notifying debugger thread, the IDE's shut-down,
 # every callback slot that needs no host object and Init with each export that creates the plug-in
 # object (the built plug-in loaded as a host loads it).
 set -euo pipefail

@@ -577,6 +577,7 @@ struct Form {
     const char* name;
     std::function<void*(Hook)> make; // built, with new, and handed to the debugger
     std::function<void(void*)> end;
+    bool deferred = false; // ended by delete: destroyed once its calls have returned
 };
 
 struct Kind {
@@ -637,14 +638,14 @@ Kind kindOf(const char* name, std::function<void(P&)> handOver, std::function<vo
                           give(object);
                           return object;
                       },
-                      end},
+                      end, true},
                  Form{"plain, ended by delete",
                       [give](Hook hook) -> void* {
                           P* object = new P(std::move(hook));
                           give(object);
                           return object;
                       },
-                      end},
+                      end, true},
                  heldForm<Placed<P>>("held by DkSubscribed as a member, ended with its holder", give),
                  heldForm<Member<P>>("a member of a whole object, ended with it", give)},
                 [handed](void* object) { return handed(*static_cast<P*>(object)); },
@@ -828,13 +829,17 @@ TEST_F(SdkReentrancyLifetimeTest, EveryClassTheDebuggerCallsIsCalledOnlyWholeAnd
             void* objects[2] = {};
             std::atomic<bool> fired[2] = {false, false}; // a dispatch reaches both: each acts once
             for (int i : {0, 1}) {
-                Hook hook = [&, i] {
+                Hook hook = [&, i, tag = std::string(64, 'x')] {
                     if (fired[i].exchange(true))
                         return;
                     inside.arrive_and_wait();
-                    // Nothing of this hook is read once the other is ended: it may be ended meanwhile.
                     const bool throws = i == 0;
+                    const bool deferred = form.deferred;
                     form.end(objects[1 - i]);
+                    // Ended by delete, its own object lives until this call returns; ended in place, it
+                    // may be ended meanwhile and nothing of this hook is read.
+                    if (deferred && tag.size() != 64)
+                        ADD_FAILURE() << "its object was destroyed inside its call";
                     if (throws)
                         throw std::runtime_error("ended its partner");
                 };
