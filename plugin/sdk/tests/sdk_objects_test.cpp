@@ -297,11 +297,11 @@ TEST_F(SdkPlainProviderTest, AProviderBuiltAndEndedWhileTheDebuggerCallsItAnswer
             calls.fetch_add(1);
         }
     });
-    for (int round = 0; round < 2000 || calls.load() < 100; ++round)
+    for (int round = 0; round < 10000 || calls.load() < 100; ++round)
         delete new TaskProbe([] {});
     stop.store(true);
     debugger.join();
-    std::printf("slot 22 calls during 2000 providers built and ended: %d\n", calls.load());
+    std::printf("slot 22 calls during 10000 providers built and ended: %d\n", calls.load());
 }
 
 } // namespace
