@@ -280,8 +280,13 @@ TEST_F(SdkObjectsTest, MemoryStaysBoundedOverAHundredThousandObjectsBuiltAndEnde
 }
 
 // A plain provider is registered while its SDK base is built: a debugger thread calling it meanwhile
-// gets the neutral answer, never a pure virtual call. (Built while another thread calls it, a plain
-// provider is outside what the thread checker accepts; DkWhole<T> is the form for that.)
+// gets the neutral answer, never a pure virtual call. Its own operation touches none of its members,
+// which a call may reach before they are built (DkWhole<T> is the form for that; so is it for the
+// thread checker, which sees the vptr written while the call reads it).
+struct LiteralProvider : DkTaskProvider {
+    std::string TaskName(uint32_t) override { return "task"; }
+};
+
 using SdkPlainProviderTest = SdkTest;
 
 TEST_F(SdkPlainProviderTest, AProviderBuiltAndEndedWhileTheDebuggerCallsItAnswersNeutrally)
@@ -298,7 +303,7 @@ TEST_F(SdkPlainProviderTest, AProviderBuiltAndEndedWhileTheDebuggerCallsItAnswer
         }
     });
     for (int round = 0; round < 10000 || calls.load() < 100; ++round)
-        delete new TaskProbe([] {});
+        delete new LiteralProvider;
     stop.store(true);
     debugger.join();
     std::printf("slot 22 calls during 10000 providers built and ended: %d\n", calls.load());
