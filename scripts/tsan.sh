@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the plug-in and its threading tests with ThreadSanitizer in build/tsan and runs them, with its
 # lock-order (deadlock) checks on: the binding, notification, breakpoint, UI-thread, target-read and
-# re-entrancy tests, and the stress of Exit against a notifying debugger thread, the IDE's shut-down,
+# re-entrancy tests, the SDK objects' tests (members of whole objects, executors, throws, memory over
+# many objects), and the stress of Exit against a notifying debugger thread, the IDE's shut-down,
 # every callback slot that needs no host object and Init with each export that creates the plug-in
 # object (the built plug-in loaded as a host loads it).
 set -euo pipefail
@@ -22,5 +23,5 @@ export TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=1 second_deadlock_stack=1"
 export QT_QPA_PLATFORM=offscreen
 # Qt itself is not built with ThreadSanitizer: the tests that run widgets stay in the ASan suite.
 "$build/bin/plugin_sdk_tests" \
-    --gtest_filter='SdkBinding*:SdkNotify*:SdkDebuggerPlugin*:SdkPluginSample*:SdkPlainThread*:SdkBreakpoint*:SdkTargetReads*:SdkReentrancy*:SdkReplay*'
+    --gtest_filter='SdkBinding*:SdkNotify*:SdkDebuggerPlugin*:SdkPluginSample*:SdkPlainThread*:SdkBreakpoint*:SdkTargetReads*:SdkReentrancy*:SdkReplay*:SdkObjects*'
 "$build/bin/sim_debugger_tests" --gtest_filter='SimPluginStressTest.*:*/SimPluginCreationRaceTest.*:SimPluginLoadTest.DebuggerSide*'

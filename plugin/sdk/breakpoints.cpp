@@ -185,24 +185,31 @@ public:
     bool removalAsked = false;     // RemoveBreakpoint during a set: done when the set's requests return
 
 private:
-    uint32_t pass(uint32_t (DkExecutor::*op)(), uint32_t without)
+    uint32_t pass(uint32_t (DkExecutor::*op)(), uint32_t without, const char* operation = __builtin_FUNCTION())
     {
         const auto keep = shared_from_this(); // the breakpoint may go, with its anchor, inside the call
         // A delete of the breakpoint meanwhile is carried out once the call has returned.
         const CallGate::Call call(m_calls);
-        return call.entered() ? (m_owner->*op)() : without;
+        if (!call.entered())
+            return without;
+        return callPluginCode(*m_owner, operation, without, [&] { return (m_owner->*op)(); });
     }
 
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
     DkBreakpoint* m_owner;
 };
 
-DkBreakpoint::DkBreakpoint() : m_anchor(std::make_shared<BreakpointAnchor>(this)) { enlist(this); }
+DkBreakpoint::DkBreakpoint() : m_anchor(std::make_shared<BreakpointAnchor>(this))
+{
+    enlist(this);
+    m_whole.adopt(this, [] {}, [this] { Retire(); });
+}
 
 DkBreakpoint::DkBreakpoint(const TargetLocation& location, uint32_t kind)
     : m_location(location), m_kind(kind), m_anchor(std::make_shared<BreakpointAnchor>(this))
 {
     enlist(this);
+    m_whole.adopt(this, [] {}, [this] { Retire(); });
 }
 
 DkBreakpoint::~DkBreakpoint() { Retire(); }
@@ -210,12 +217,13 @@ DkBreakpoint::~DkBreakpoint() { Retire(); }
 void DkBreakpoint::operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t)
 {
     CallGate retired(false); // Retire() was called: nothing can call it
-    (breakpoint->m_anchor ? *breakpoint->m_anchor->gate() : retired).endWhenCallsLeave(breakpoint);
+    endWhenCallsLeave(breakpoint->m_anchor ? *breakpoint->m_anchor->gate() : retired, breakpoint);
 }
 
-void* DkBreakpoint::operator new(std::size_t size) { return ::operator new(size); }
-
-void DkBreakpoint::operator delete(void* memory) { ::operator delete(memory); }
+void* DkBreakpoint::operator new(std::size_t size) { return allocateObject(size); }
+void* DkBreakpoint::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
+void DkBreakpoint::operator delete(void* memory) { freeObject(memory); }
+void DkBreakpoint::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
 
 void DkBreakpoint::Retire()
 {
@@ -475,7 +483,8 @@ DkStatus ExecByteRequest(int entry, uint8_t value, DkExecutor* executor)
     if (entry < DK_EXEC_BYTE_21 || entry > DK_EXEC_BYTE_24)
         return DK_STATUS_FAILURE;
     using Fn = DkStatus (*)(uint8_t, uint32_t, void*);
-    return callKernel<Fn>(DkStatus{DK_STATUS_FAILURE}, entry, value, registrationHandle(), static_cast<void*>(executor));
+    return callKernel<Fn>(DkStatus{DK_STATUS_FAILURE}, entry, value, registrationHandle(),
+                          executor != nullptr ? executor->debuggerObject() : nullptr);
 }
 
 DkStatus ExecRequest(int entry, DkExecutor* executor)
@@ -483,7 +492,8 @@ DkStatus ExecRequest(int entry, DkExecutor* executor)
     if (entry != DK_EXEC_25 && entry != DK_EXEC_26 && entry != DK_EXEC_STOP)
         return DK_STATUS_FAILURE;
     using Fn = DkStatus (*)(uint32_t, void*);
-    return callKernel<Fn>(DkStatus{DK_STATUS_FAILURE}, entry, registrationHandle(), static_cast<void*>(executor));
+    return callKernel<Fn>(DkStatus{DK_STATUS_FAILURE}, entry, registrationHandle(),
+                          executor != nullptr ? executor->debuggerObject() : nullptr);
 }
 
 DkExecutor& DefaultExecutor()

@@ -2,7 +2,9 @@
 // Breakpoints the debugger reports hits of, the counting breakpoint of the Call Count window, the
 // executor that waits for the target to stop, and the execution-control requests.
 
+#include "plugin/sdk/call_gate.h"
 #include "plugin/sdk/executor.h"
+#include "plugin/sdk/sdk_object.h"
 #include "plugin/sdk/target_location.h"
 
 #include <atomic>
@@ -36,9 +38,10 @@ class BreakpointAnchor;
 //
 // A hit reaches the breakpoint until its end begins (plugin/sdk/call_gate.h). delete, on any thread
 // and from inside any hit, ends it without waiting, once its hits and its own set or removal in
-// progress have returned. A breakpoint ended in place (on the stack, a member) is built as
-// DkWhole<T> (plugin/sdk/subscribed.h), which removes it before any of T is destroyed, or calls
-// Retire() first in its own destructor; otherwise a hit meanwhile meets a half-destroyed object.
+// progress have returned; a hit that throws is reported and answered by the default. A breakpoint
+// ended in place (on the stack, a member) is built as DkWhole<T> (plugin/sdk/subscribed.h), which
+// removes it before any of T is destroyed, or is a member of such a whole object, or calls Retire()
+// first in its own destructor; otherwise a hit meanwhile meets a half-destroyed object.
 class DkBreakpoint : public DkExecutor {
 public:
     DkBreakpoint(); // no location; the kind is given with SetKind
@@ -47,7 +50,9 @@ public:
     // delete: no further call reaches it, and it is destroyed when its calls in progress (hits, its own
     // set or removal) have returned, so breakpoints may end each other from their hits.
     static void* operator new(std::size_t size);
-    static void operator delete(void* memory);   // a constructor threw
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory); // a constructor threw
+    static void operator delete(void* memory, std::align_val_t alignment);
     void operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t);
     DkBreakpoint(const DkBreakpoint&) = delete;
     DkBreakpoint& operator=(const DkBreakpoint&) = delete;
@@ -93,6 +98,7 @@ private:
     TargetLocation m_location;
     uint32_t m_kind = 0;
     std::shared_ptr<BreakpointAnchor> m_anchor; // holds the debugger's handles
+    WholeTie m_whole; // the whole object it was built inside, if any: removed as that one's end begins
     bool m_hasOwnName = false;
     std::string m_name;
     uint8_t m_option = 0;

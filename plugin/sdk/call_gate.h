@@ -6,9 +6,9 @@
 //   no lock held, and leaves. Callers hold the gate shared, so a gate outlives the object it guards.
 // - The gate opens once the object is whole: at the end of DkWhole<T>'s constructor
 //   (plugin/sdk/subscribed.h), or, for an object built as a plain T, in its SDK base's constructor.
-// - The gate closes before any of the object is destroyed: in DkWhole<T>'s destructor, in the
-//   class's delete (before any destructor runs), or, for a plain T ended in place, in its SDK base's
-//   destructor.
+// - The gate closes before any of the object is destroyed: in DkWhole<T>'s destructor, in delete
+//   (before any destructor runs, plugin/sdk/sdk_object.h), or, for a plain T ended in place, in its
+//   SDK base's destructor.
 // - delete never waits: with calls in progress the object is destroyed by the last of them as it
 //   leaves (closeOrDefer), so no running call, and no set or removal in progress (which counts as a
 //   call), ever meets freed memory.
@@ -95,18 +95,6 @@ public:
         end();
     }
 
-    // The destroying delete of an SDK class built with new (T's operator new is the global one):
-    // bars new callers and destroys and frees object, now or as the last call leaves.
-    template <typename T>
-    void endWhenCallsLeave(T* object)
-    {
-        closeOrDefer([object] {
-            void* whole = dynamic_cast<void*>(object);
-            object->~T();
-            ::operator delete(whole);
-        });
-    }
-
     // Bars new callers and waits for the calls of other threads, except those whose thread waits in
     // turn for a gate this thread is inside.
     void close()
@@ -191,43 +179,136 @@ private:
     std::function<void()> m_end;            // set by closeOrDefer while calls are in progress
 };
 
-// While a DkWhole<T> is built on a thread, the SDK bases of its T leave opening to it: a part whose
-// address lies inside the object being built is not whole yet.
+// The SDK parts a whole object adopted while it was built: left, last built first, before any of it is
+// destroyed. A part destroyed before its whole object (held in an optional, say) is forgotten first.
+class AdoptedParts {
+public:
+    void add(const void* part, std::function<void()> leave)
+    {
+        std::lock_guard lock(m_mutex);
+        m_parts.push_back(Part{part, std::move(leave)});
+    }
+    void forget(const void* part)
+    {
+        std::lock_guard lock(m_mutex);
+        m_parts.erase(std::remove_if(m_parts.begin(), m_parts.end(), [&](const Part& p) { return p.part == part; }),
+                      m_parts.end());
+    }
+    // Each adopted part leaves; no lock is held meanwhile.
+    void leaveAll()
+    {
+        std::vector<Part> parts;
+        {
+            std::lock_guard lock(m_mutex);
+            parts.swap(m_parts);
+        }
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            it->leave();
+    }
+
+private:
+    struct Part {
+        const void* part;
+        std::function<void()> leave;
+    };
+    std::mutex m_mutex;
+    std::vector<Part> m_parts;
+};
+
+// While a DkWhole<T> is built on a thread, every SDK part built inside it (the bases of its T and the
+// SDK objects among its members) is adopted by it: a part whose address lies inside the object being
+// built is not whole yet. It joins, in the order the parts were built, once the object is, and leaves
+// at the start of the object's destruction.
 class WholeBuild {
 public:
-    WholeBuild(const void* object, std::size_t size) : m_begin(static_cast<const char*>(object))
+    WholeBuild(const void* object, std::size_t size)
+        : m_begin(static_cast<const char*>(object)), m_adopted(std::make_shared<AdoptedParts>())
     {
-        building().push_back({m_begin, m_begin + size});
+        building().push_back(Building{m_begin, m_begin + size, {}, m_adopted});
     }
-    ~WholeBuild() { built(); }
+    ~WholeBuild() { take(); } // a constructor threw: its parts are gone, none joins
     WholeBuild(const WholeBuild&) = delete;
     WholeBuild& operator=(const WholeBuild&) = delete;
 
     // True when part belongs to an object built whole on this thread right now.
-    static bool within(const void* part)
-    {
-        const char* at = static_cast<const char*>(part);
-        const auto& ranges = building();
-        return std::any_of(ranges.begin(), ranges.end(),
-                           [&](const auto& range) { return at >= range.first && at < range.second; });
-    }
+    static bool within(const void* part) { return innermost(part) != nullptr; }
 
 protected:
+    // The object is whole: its parts join.
     void built()
     {
-        auto& ranges = building();
-        auto it = std::find_if(ranges.begin(), ranges.end(), [&](const auto& range) { return range.first == m_begin; });
-        if (it != ranges.end())
-            ranges.erase(it);
+        for (auto& join : take())
+            join();
+    }
+    // The object's end begins: its parts leave.
+    void leaveAdopted() { m_adopted->leaveAll(); }
+
+private:
+    friend class WholeTie;
+    struct Building {
+        const char* begin;
+        const char* end;
+        std::vector<std::function<void()>> joins;
+        std::shared_ptr<AdoptedParts> adopted;
+    };
+    static std::vector<Building>& building()
+    {
+        thread_local std::vector<Building> objects;
+        return objects;
+    }
+    // The innermost object being built that holds part.
+    static Building* innermost(const void* part)
+    {
+        const char* at = static_cast<const char*>(part);
+        auto& objects = building();
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            if (at >= it->begin && at < it->end)
+                return &*it;
+        return nullptr;
+    }
+    std::vector<std::function<void()>> take()
+    {
+        auto& objects = building();
+        auto it = std::find_if(objects.begin(), objects.end(), [&](const Building& b) { return b.begin == m_begin; });
+        if (it == objects.end())
+            return {};
+        std::vector<std::function<void()>> joins = std::move(it->joins);
+        objects.erase(it);
+        return joins;
+    }
+    const char* m_begin;
+    std::shared_ptr<AdoptedParts> m_adopted;
+};
+
+// An SDK part's tie to the whole object it was built inside, if any.
+class WholeTie {
+public:
+    WholeTie() = default;
+    WholeTie(const WholeTie&) = delete;
+    WholeTie& operator=(const WholeTie&) = delete;
+    ~WholeTie()
+    {
+        if (m_adopted)
+            m_adopted->forget(m_part);
+    }
+
+    // Inside a whole object being built on this thread: part joins once that object is whole and leaves
+    // when its end begins; answers true. Otherwise answers false and nothing is kept.
+    bool adopt(const void* part, std::function<void()> join, std::function<void()> leave)
+    {
+        WholeBuild::Building* building = WholeBuild::innermost(part);
+        if (building == nullptr)
+            return false;
+        building->joins.push_back(std::move(join));
+        building->adopted->add(part, std::move(leave));
+        m_adopted = building->adopted;
+        m_part = part;
+        return true;
     }
 
 private:
-    static std::vector<std::pair<const char*, const char*>>& building()
-    {
-        thread_local std::vector<std::pair<const char*, const char*>> ranges;
-        return ranges;
-    }
-    const char* m_begin;
+    std::shared_ptr<AdoptedParts> m_adopted;
+    const void* m_part = nullptr;
 };
 
 } // namespace dk

@@ -5,6 +5,7 @@
 
 #include "sdk/debugger/dk_abi.h"
 #include "plugin/sdk/call_gate.h"
+#include "plugin/sdk/sdk_object.h"
 #include "plugin/sdk/target_location.h"
 
 #include <cstddef>
@@ -86,8 +87,10 @@ public:
 // Receives the debugger's log messages (slot 16) while it is joined, in joining order. As with
 // notification subscribers (plugin/sdk/notify.h): a plain T joins when its DkLoggingSubscriber base is
 // built and leaves when that base is destroyed; DkSubscribed<T> (plugin/sdk/subscribed.h) joins once
-// whole and leaves before any of it is destroyed. delete ends one built with new without waiting: a
-// Log in progress on another thread destroys it when that call returns.
+// whole and leaves before any of it is destroyed; a plain one held as a member of a DkWhole<T> object
+// joins once that object is whole. delete ends one built with new without waiting: a Log in progress
+// on another thread destroys it when that call returns. A Log that throws is reported, and the line
+// goes on to the later subscribers.
 class DkLoggingSubscriber {
 public:
     DkLoggingSubscriber();          // joins (JoinLog); DkSubscribed<T> joins once whole
@@ -97,7 +100,9 @@ public:
     virtual void Log(uint32_t severity, const std::string& text) = 0;
 
     static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
     static void operator delete(void* memory); // a constructor threw
+    static void operator delete(void* memory, std::align_val_t alignment);
     void operator delete(DkLoggingSubscriber* subscriber, std::destroying_delete_t);
 
 protected:
@@ -113,6 +118,7 @@ protected:
 private:
     friend void DeliverLog(uint32_t severity, const char* text);
     bool leaveList(); // true when it was joined
+    WholeTie m_whole; // the whole object it was built inside, if any
     // Deliveries inside Log.
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
 };

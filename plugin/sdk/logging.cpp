@@ -23,7 +23,7 @@ LoggerList& loggers()
 
 DkLoggingSubscriber::DkLoggingSubscriber()
 {
-    if (!WholeBuild::within(this))
+    if (!m_whole.adopt(this, [this] { JoinLog(); }, [this] { LeaveLog(); }))
         JoinLog();
 }
 
@@ -58,12 +58,13 @@ void DkLoggingSubscriber::LeaveLog()
 void DkLoggingSubscriber::operator delete(DkLoggingSubscriber* subscriber, std::destroying_delete_t)
 {
     subscriber->leaveList();
-    subscriber->m_calls->endWhenCallsLeave(subscriber);
+    endWhenCallsLeave(*subscriber->m_calls, subscriber);
 }
 
-void* DkLoggingSubscriber::operator new(std::size_t size) { return ::operator new(size); }
-
-void DkLoggingSubscriber::operator delete(void* memory) { ::operator delete(memory); }
+void* DkLoggingSubscriber::operator new(std::size_t size) { return allocateObject(size); }
+void* DkLoggingSubscriber::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
+void DkLoggingSubscriber::operator delete(void* memory) { freeObject(memory); }
+void DkLoggingSubscriber::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
 
 void DeliverLog(uint32_t severity, const char* text)
 {
@@ -87,7 +88,7 @@ void DeliverLog(uint32_t severity, const char* text)
         }
         // A delete meanwhile is carried out here, once the call has returned.
         const CallGate::Call call(std::move(gate), CallGate::Call::AlreadyEntered{});
-        subscriber->Log(severity, message);
+        callPluginCode(*subscriber, "Log", [&] { subscriber->Log(severity, message); });
     }
 }
 

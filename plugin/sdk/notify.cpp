@@ -51,7 +51,7 @@ void DkNotifySubscriber::Subscribe()
 
 DkNotifySubscriber::DkNotifySubscriber()
 {
-    if (!WholeBuild::within(this))
+    if (!m_whole.adopt(this, [this] { Subscribe(); }, [this] { Unsubscribe(); }))
         Subscribe();
 }
 
@@ -81,12 +81,13 @@ void DkNotifySubscriber::Unsubscribe()
 void DkNotifySubscriber::operator delete(DkNotifySubscriber* subscriber, std::destroying_delete_t)
 {
     subscriber->leaveList();
-    subscriber->m_calls->endWhenCallsLeave(subscriber);
+    endWhenCallsLeave(*subscriber->m_calls, subscriber);
 }
 
-void* DkNotifySubscriber::operator new(std::size_t size) { return ::operator new(size); }
-
-void DkNotifySubscriber::operator delete(void* memory) { ::operator delete(memory); }
+void* DkNotifySubscriber::operator new(std::size_t size) { return allocateObject(size); }
+void* DkNotifySubscriber::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
+void DkNotifySubscriber::operator delete(void* memory) { freeObject(memory); }
+void DkNotifySubscriber::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
 
 void DispatchNotification(uint32_t code)
 {
@@ -127,7 +128,7 @@ void DispatchNotification(uint32_t code)
         }
         // A delete meanwhile is carried out here, once the call has returned.
         const CallGate::Call call(std::move(gate), CallGate::Call::AlreadyEntered{});
-        subscriber->Notify(code);
+        callPluginCode(*subscriber, "Notify", [&] { subscriber->Notify(code); });
     }
 }
 

@@ -6,11 +6,14 @@
 // it when that base is destroyed: use it when no other thread dispatches while it is built or ended
 // in place (a dispatch meanwhile would reach a half-built or half-destroyed object). Built as
 // DkSubscribed<T> (plugin/sdk/subscribed.h), it joins once whole and leaves before any of it is
-// destroyed, whatever thread dispatches meanwhile: use that form otherwise. Either form built with new
+// destroyed, whatever thread dispatches meanwhile: use that form otherwise. A plain one held as a
+// member of an object built as DkWhole<T> joins once that object is whole. Either form built with new
 // ends by delete, on any thread and from inside any callback, without waiting: it leaves the list at
-// once and, when its Notify runs meanwhile, is destroyed when that call returns (plugin/sdk/call_gate.h).
+// once and, when its Notify runs meanwhile, is destroyed when that call returns (plugin/sdk/sdk_object.h).
+// A Notify that throws is reported and the code goes on to the later subscribers.
 
 #include "plugin/sdk/call_gate.h"
+#include "plugin/sdk/sdk_object.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +33,9 @@ public:
     // delete: leaves the list without waiting; destroyed now, or by the last call of its Notify in
     // progress when that returns.
     static void* operator new(std::size_t size);
-    static void operator delete(void* memory);   // a constructor threw
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory); // a constructor threw
+    static void operator delete(void* memory, std::align_val_t alignment);
     void operator delete(DkNotifySubscriber* subscriber, std::destroying_delete_t);
 
 protected:
@@ -49,6 +54,7 @@ private:
     friend void DispatchNotification(uint32_t code);
     bool leaveList();                   // empties the entry; true when it was in the list
     bool m_subscribed = false; // under the list's lock
+    WholeTie m_whole;          // the whole object it was built inside, if any
     // The dispatches inside this subscriber's Notify.
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
 };

@@ -1,6 +1,7 @@
 #include "plugin/sdk/plugin_object.h"
 
 #include "plugin/sdk/plugin_binding.h"
+#include "plugin/sdk/sdk_object.h"
 
 #include <algorithm>
 
@@ -10,13 +11,15 @@ void DpNotifySubscriber::Notify(uint32_t code)
 {
     // The object cannot be destroyed while the interface is in use.
     useKernelSide([code](DpKernelPlugin& kernel) {
-        switch (code) {
-        case DK_NOTIFY_TARGET_STOPPED: kernel.TargetStopped(); break;
-        case DK_NOTIFY_TARGET_STARTED: kernel.TargetStarted(); break;
-        case DK_NOTIFY_CODE6: kernel.OnCode6(); break;
-        case DK_NOTIFY_PROGRAM_LOADED: kernel.PostLoadModule(); break;
-        default: kernel.Notify(code); break;
-        }
+        callPluginCode(kernel, "Notify", [&] {
+            switch (code) {
+            case DK_NOTIFY_TARGET_STOPPED: kernel.TargetStopped(); break;
+            case DK_NOTIFY_TARGET_STARTED: kernel.TargetStarted(); break;
+            case DK_NOTIFY_CODE6: kernel.OnCode6(); break;
+            case DK_NOTIFY_PROGRAM_LOADED: kernel.PostLoadModule(); break;
+            default: kernel.Notify(code); break;
+            }
+        });
     });
 }
 
@@ -35,7 +38,7 @@ void* DpIDEPlugin::GetResourceHandle() { return DpGetResourceModule(); }
 
 bool DpIDEPlugin::OnIdle()
 {
-    IdleHook();
+    callPluginCode(*this, "IdleHook", [this] { IdleHook(); });
     return false;
 }
 
@@ -68,7 +71,7 @@ DpDebuggerPlugin::~DpDebuggerPlugin() { releaseImpl(); }
 
 bool DpDebuggerPlugin::OnIdle()
 {
-    IdleHook();
+    callPluginCode(*this, "IdleHook", [this] { IdleHook(); });
     return m_impl != nullptr && m_impl->replayOne();
 }
 
@@ -87,7 +90,7 @@ thread_local const DpDebuggerPlugin::Impl* t_replaying = nullptr;
 void DpDebuggerPlugin::Impl::Notify(uint32_t code)
 {
     if (std::this_thread::get_id() == m_constructingThread) {
-        m_owner.OnNotify(code);
+        callPluginCode(m_owner, "OnNotify", [&] { m_owner.OnNotify(code); });
         return;
     }
     // A foreign thread waits until a replay's handler has returned; the handler runs with no lock
@@ -127,7 +130,7 @@ bool DpDebuggerPlugin::Impl::replayOne()
         }
     } endReplay{*this};
     t_replaying = this;
-    m_owner.OnNotify(code);
+    callPluginCode(m_owner, "OnNotify", [&] { m_owner.OnNotify(code); });
     return m_count.load() != 0;
 }
 

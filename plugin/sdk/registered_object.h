@@ -7,6 +7,7 @@
 
 #include "plugin/sdk/call_gate.h"
 #include "plugin/sdk/kernel.h"
+#include "plugin/sdk/sdk_object.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,11 +43,14 @@ public:
     const std::shared_ptr<CallGate>& gatePointer() const { return m_gate; }
 
 protected:
+    // f(owner) while the owner is reached; what it throws is reported and answered by neutral.
     template <typename R, typename F>
-    R pass(R neutral, F&& f)
+    R pass(R neutral, F&& f, const char* operation = __builtin_FUNCTION())
     {
         const CallGate::Call call(m_gate);
-        return call.entered() ? std::forward<F>(f)(*m_owner) : neutral;
+        if (!call.entered())
+            return neutral;
+        return callPluginCode(*m_owner, operation, neutral, [&] { return std::forward<F>(f)(*m_owner); });
     }
 
 private:
@@ -88,22 +92,28 @@ private:
 
 // The SDK base of an object of interface Ops that the debugger holds by registration, reached
 // through an anchor A. The SDK class registers object() in its constructor, unregisters in
-// unregisterFromDebugger, and calls Withdraw() first in its destructor.
+// unregisterFromDebugger, and calls Withdraw() first in its destructor. A plain one held as a member of
+// a DkWhole<T> object opens once that object is whole.
 template <typename Ops, typename A>
 class RegisteredObject : public Ops {
 public:
-    static void* operator new(std::size_t size) { return ::operator new(size); }
-    static void operator delete(void* memory) { ::operator delete(memory); } // a constructor threw
+    static void* operator new(std::size_t size) { return allocateObject(size); }
+    static void* operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
+    static void operator delete(void* memory) { freeObject(memory); } // a constructor threw
+    static void operator delete(void* memory, std::align_val_t) { freeObject(memory); }
     // delete: withdrawn at once, destroyed when its calls in progress have returned.
     void operator delete(RegisteredObject* object, std::destroying_delete_t)
     {
         object->unregister();
-        object->m_registration.gate().endWhenCallsLeave(object);
+        endWhenCallsLeave(object->m_registration.gate(), object);
     }
 
 protected:
     friend struct WholeParts;
-    RegisteredObject() : m_registration(std::make_shared<A>(static_cast<Ops*>(this))) {}
+    RegisteredObject() : m_registration(std::make_shared<A>(static_cast<Ops*>(this)))
+    {
+        m_whole.adopt(static_cast<Ops*>(this), [this] { OpenWhole(); }, [this] { Withdraw(); });
+    }
     // Opens to the debugger's calls (DkWhole<T>, once whole).
     void OpenWhole() { m_registration.gate().open(); }
     // Unregisters and closes its gate (CallGate::close) for a call running on another thread.
@@ -122,6 +132,7 @@ private:
         m_registration.withdraw([this] { unregisterFromDebugger(); });
     }
     Registration m_registration;
+    WholeTie m_whole; // the whole object it was built inside, if any
 };
 
 } // namespace dk

@@ -2,12 +2,14 @@
 // DkWhole<T> (DkSubscribed<T> for subscribers): an SDK object of T that the debugger and other threads
 // reach only while it is whole (plugin/sdk/call_gate.h). It joins, or opens to the debugger's calls,
 // at the end of its construction, and leaves, or is withdrawn, at the start of its destruction, before
-// any of T is destroyed.
+// any of T is destroyed. So do the SDK objects among T's members: plain ones there join once the whole
+// object is, and leave, or are removed, as its end begins.
 //
 // When to use it: for a notification or logging subscriber, a task or category provider or a symbol
 // resolver built while other threads dispatch or call (a plain T is reached from its SDK base's
-// constructor on, and until its SDK base's destructor), and for a breakpoint or user breakpoint ended
-// in place (on the stack, a member) whose destructor does not call Retire() first. A plain T built
+// constructor on, and until its SDK base's destructor), and for a breakpoint, user breakpoint or
+// executor ended in place (on the stack, a member) whose destructor does not call Retire() or
+// LeaveDebugger() first; or around an object that holds such SDK objects as members. A plain T built
 // before the debugger runs and ended by delete needs none of it.
 //
 //     DkSubscribed<MySubscriber> subscriber(arguments...);
@@ -22,6 +24,7 @@
 
 namespace dk {
 
+class DkExecutor;
 class DkNotifySubscriber;
 class DkLoggingSubscriber;
 class DkBreakpoint;
@@ -61,6 +64,8 @@ struct WholeParts {
             object.DkLoggingSubscriber::LeaveLog();
         if constexpr (is<DkBreakpoint, U>)
             object.DkBreakpoint::Retire();
+        if constexpr (is<DkExecutor, U>)
+            object.DkExecutor::LeaveDebugger();
         if constexpr (is<DkUserBreakpointBase, U>)
             object.DkUserBreakpointBase::Retire();
         if constexpr (is<DkTaskProvider, U>)
@@ -81,7 +86,11 @@ public:
         built();
         WholeParts::join(static_cast<T&>(*this));
     }
-    ~DkWhole() override { WholeParts::leave(static_cast<T&>(*this)); }
+    ~DkWhole() override
+    {
+        leaveAdopted();
+        WholeParts::leave(static_cast<T&>(*this));
+    }
 };
 
 template <typename T>
@@ -93,7 +102,11 @@ public:
         built();
         WholeParts::join(m_object);
     }
-    ~DkWhole() { WholeParts::leave(m_object); }
+    ~DkWhole()
+    {
+        leaveAdopted();
+        WholeParts::leave(m_object);
+    }
 
     T& get() { return m_object; }
     const T& get() const { return m_object; }

@@ -184,6 +184,13 @@ public:
     DkSymbolResolver(const DkSymbolResolver&) = delete;
     DkSymbolResolver& operator=(const DkSymbolResolver&) = delete;
 
+    // Neutral answers where the plug-in's class gives none, and while only this base is built or left.
+    DkStatus Resolve1(const TargetLocation&, uint32_t, uint32_t, uint32_t) override { return DK_STATUS_FAILURE; }
+    DkStatus Resolve2(const TargetLocation&, uint32_t, uint32_t, uint32_t) override { return DK_STATUS_FAILURE; }
+    DkStatus Resolve3(TargetLocation&) override { return DK_STATUS_FAILURE; }
+    DkStatus Resolve4(const TargetLocation&) override { return DK_STATUS_FAILURE; }
+    uint32_t Resolve5() override { return 0; }
+
 private:
     void unregisterFromDebugger() override;
 };

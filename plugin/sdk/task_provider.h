@@ -33,6 +33,13 @@ public:
 
     static DkTaskProvider* Current();
 
+    // Neutral answers where the plug-in's class gives none, and to a call the debugger makes while only
+    // this base is built (a plain provider is registered from here on) or left.
+    DkStatus TaskIds(std::vector<uint32_t>&) override { return DK_STATUS_FAILURE; }
+    std::string TaskName(uint32_t) override { return {}; }
+    uint32_t TaskOp3(uint32_t, uint32_t) override { return 0; }
+    uint32_t TaskOp4(uint32_t) override { return 0; }
+
 private:
     void unregisterFromDebugger() override;
 };

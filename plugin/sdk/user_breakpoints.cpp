@@ -47,24 +47,26 @@ public:
     explicit UserBreakpointAnchor(DkUserBreakpointOps* owner) : m_owner(owner) {}
     uint64_t heldIn() const override { return session; }
 
-    std::string Text1() override { return pass<std::string>(&DkUserBreakpointOps::Text1); }
-    std::string Text2() override { return pass<std::string>(&DkUserBreakpointOps::Text2); }
-    uint32_t Op3(uint16_t argument) override { return pass<uint32_t>(&DkUserBreakpointOps::Op3, argument); }
+    std::string Text1() override { return pass<std::string>("Text1", &DkUserBreakpointOps::Text1); }
+    std::string Text2() override { return pass<std::string>("Text2", &DkUserBreakpointOps::Text2); }
+    uint32_t Op3(uint16_t argument) override { return pass<uint32_t>("Op3", &DkUserBreakpointOps::Op3, argument); }
     uint32_t Op4(const DkUle& location, uint16_t argument) override
     {
-        return pass<uint32_t>(&DkUserBreakpointOps::Op4, location, argument);
+        return pass<uint32_t>("Op4", &DkUserBreakpointOps::Op4, location, argument);
     }
-    uint32_t Op5() override { return pass<uint32_t>(&DkUserBreakpointOps::Op5); }
+    uint32_t Op5() override { return pass<uint32_t>("Op5", &DkUserBreakpointOps::Op5); }
     uint32_t BaseId() override
     {
         const auto keep = shared_from_this(); // the breakpoint may go, with its anchor, inside the call
         const CallGate::Call call(m_calls);
-        return call.entered() ? m_owner->BaseId() : id.load();
+        if (!call.entered())
+            return id.load();
+        return callPluginCode(*m_owner, "BaseId", uint32_t{0}, [&] { return m_owner->BaseId(); });
     }
-    uint32_t DuplicateUle() override { return pass<uint32_t>(&DkUserBreakpointOps::DuplicateUle); }
-    uint32_t Op8(const DkUle& location) override { return pass<uint32_t>(&DkUserBreakpointOps::Op8, location); }
-    uint32_t BaseOp5() override { return pass<uint32_t>(&DkUserBreakpointOps::BaseOp5); }
-    uint32_t BaseOp6(bool flag) override { return pass<uint32_t>(&DkUserBreakpointOps::BaseOp6, flag); }
+    uint32_t DuplicateUle() override { return pass<uint32_t>("DuplicateUle", &DkUserBreakpointOps::DuplicateUle); }
+    uint32_t Op8(const DkUle& location) override { return pass<uint32_t>("Op8", &DkUserBreakpointOps::Op8, location); }
+    uint32_t BaseOp5() override { return pass<uint32_t>("BaseOp5", &DkUserBreakpointOps::BaseOp5); }
+    uint32_t BaseOp6(bool flag) override { return pass<uint32_t>("BaseOp6", &DkUserBreakpointOps::BaseOp6, flag); }
 
     void cutOff(uint32_t lastId)
     {
@@ -83,11 +85,13 @@ public:
 
 private:
     template <typename R, typename Op, typename... Args>
-    R pass(Op op, Args&&... args)
+    R pass(const char* operation, Op op, Args&&... args)
     {
         const auto keep = shared_from_this(); // the breakpoint may go, with its anchor, inside the call
         const CallGate::Call call(m_calls);
-        return call.entered() ? std::invoke(op, *m_owner, std::forward<Args>(args)...) : R{};
+        if (!call.entered())
+            return R{};
+        return callPluginCode(*m_owner, operation, R{}, [&] { return std::invoke(op, *m_owner, std::forward<Args>(args)...); });
     }
 
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
@@ -113,7 +117,40 @@ RetryList<UserBreakpointAnchor>& refusedClears()
 
 } // namespace
 
-DkUserBreakpointBase::DkUserBreakpointBase() : m_anchor(std::make_shared<UserBreakpointAnchor>(this)) {}
+DkUserBreakpointBase::DkUserBreakpointBase() : m_anchor(std::make_shared<UserBreakpointAnchor>(this))
+{
+    m_whole.adopt(this, [] {}, [this] { Retire(); });
+}
+
+void* DkUserBreakpointBase::operator new(std::size_t size) { return allocateObject(size); }
+void* DkUserBreakpointBase::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
+void DkUserBreakpointBase::operator delete(void* memory) { freeObject(memory); }
+void DkUserBreakpointBase::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
+
+void* DkUleUserBreakpointBase::operator new(std::size_t size) { return allocateObject(size); }
+void* DkUleUserBreakpointBase::operator new(std::size_t size, std::align_val_t alignment)
+{
+    return allocateObject(size, alignment);
+}
+void DkUleUserBreakpointBase::operator delete(void* memory) { freeObject(memory); }
+void DkUleUserBreakpointBase::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
+
+void DkUserBreakpointBase::endWhenCallsLeave(DkUserBreakpointBase& base, DkUserBreakpointOps* object)
+{
+    // Cleared from the debugger by its destructor; after Retire() nothing can call it.
+    CallGate retired(false);
+    dk::endWhenCallsLeave(base.m_anchor ? *base.m_anchor->gate() : retired, object);
+}
+
+void DkUserBreakpointBase::operator delete(DkUserBreakpointBase* breakpoint, std::destroying_delete_t)
+{
+    endWhenCallsLeave(*breakpoint, breakpoint);
+}
+
+void DkUleUserBreakpointBase::operator delete(DkUleUserBreakpointBase* breakpoint, std::destroying_delete_t)
+{
+    endWhenCallsLeave(*breakpoint, breakpoint);
+}
 
 DkUserBreakpointBase::~DkUserBreakpointBase() { Retire(); }
 

@@ -26,13 +26,21 @@ class UserBreakpointAnchor;
 // registered, and the clearing is asked for again (RetryRefusedUserBreakpointClears). The debugger
 // drops the breakpoints of a registration it gives back: their ids are then forgotten, not cleared.
 //
-// The debugger reaches the breakpoint until its end begins (plugin/sdk/call_gate.h). Its end (delete
-// included) waits for the calls of other threads, but not for those that wait in turn for it, so two
-// breakpoints may end each other from inside their calls; one ended during its own set takes the id
-// the set brings back to the debugger. Build it as DkWhole<T> (plugin/sdk/subscribed.h), or call
-// Retire() first in the most derived destructor.
+// The debugger reaches the breakpoint until its end begins (plugin/sdk/call_gate.h). delete, on any
+// thread and from inside any call, ends it without waiting, once its calls in progress (its own set or
+// clear included) have returned (plugin/sdk/sdk_object.h). Ended in place, it waits for the calls of
+// other threads, but not for those that wait in turn for it; one ended during its own set takes the id
+// the set brings back to the debugger. One ended in place is built as DkWhole<T>
+// (plugin/sdk/subscribed.h), or calls Retire() first in the most derived destructor. An operation that
+// throws is reported and answered neutrally.
 class DkUserBreakpointBase : public DkUserBreakpointOps {
 public:
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory); // a constructor threw
+    static void operator delete(void* memory, std::align_val_t alignment);
+    void operator delete(DkUserBreakpointBase* breakpoint, std::destroying_delete_t);
+
     DkUserBreakpointBase();
     DkUserBreakpointBase(const DkUserBreakpointBase&) = delete;
     DkUserBreakpointBase& operator=(const DkUserBreakpointBase&) = delete;
@@ -58,12 +66,22 @@ protected:
     uint32_t m_id = 0;
 
 private:
+    friend class DkUleUserBreakpointBase;
+    // delete of either class: no further call reaches it; destroyed when its calls have returned.
+    static void endWhenCallsLeave(DkUserBreakpointBase& base, DkUserBreakpointOps* object);
     std::shared_ptr<UserBreakpointAnchor> m_anchor;
+    WholeTie m_whole; // the whole object it was built inside, if any: cleared as that one's end begins
 };
 
 // A user breakpoint set at a program location: Set 255, Clear 256, Refresh 249.
 class DkUleUserBreakpointBase : public virtual DkUserBreakpointBase {
 public:
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory); // a constructor threw
+    static void operator delete(void* memory, std::align_val_t alignment);
+    void operator delete(DkUleUserBreakpointBase* breakpoint, std::destroying_delete_t);
+
     ~DkUleUserBreakpointBase() override;
     bool Set(const DkUserBreakCategoryProvider& provider) override;
     DkStatus Clear() override;
@@ -89,6 +107,9 @@ public:
 
     DkHandle GetHandle() const { return m_handle; }
     virtual uint32_t Op4() { return 0; }
+    // Neutral answers where the plug-in's class gives none, and while only this base is built or left.
+    uint32_t Op2(uint32_t) override { return 0; }
+    std::string Text(uint32_t) override { return {}; }
     const char* Op6(uint32_t) override { return "DEFAULT"; }
     const char* Op7(uint32_t) override { return "DEFAULT"; }
 

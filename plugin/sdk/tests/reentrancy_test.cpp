@@ -12,6 +12,7 @@
 #include "plugin/sdk/symbols.h"
 #include "plugin/sdk/task_provider.h"
 #include "plugin/sdk/user_breakpoints.h"
+#include "plugin/sdk/tests/probes.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
 #include "plugin/sdk/tests/watchdog.h"
 #include "sdk/ide/if_command.h"
@@ -23,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -543,79 +546,6 @@ TEST(SdkReplayTest, AHandlerSubscribesWhileADebuggerThreadDispatches)
 // a hook: built whole and ended by delete while other threads call it, pairs ending each other from
 // inside their calls on two threads (ended by delete and ended in place), and, where the class has
 // them, ended during its own set and removal.
-using Hook = std::function<void()>;
-struct NotifyProbe : DkNotifySubscriber {
-    explicit NotifyProbe(Hook hook) : hook(std::move(hook)) {}
-    void Notify(uint32_t) override { hook(); }
-    Hook hook;
-};
-struct LogProbe : DkLoggingSubscriber {
-    explicit LogProbe(Hook hook) : hook(std::move(hook)) {}
-    void Log(uint32_t, const std::string&) override { hook(); }
-    Hook hook;
-};
-struct BreakpointProbe : DkBreakpoint {
-    explicit BreakpointProbe(Hook hook) : DkBreakpoint(TargetLocation(MemoryZone(0), 0x7400), DK_BP_KIND4), hook(std::move(hook)) {}
-    uint32_t OnHit() override
-    {
-        hook();
-        return 0;
-    }
-    Hook hook;
-};
-struct UserBreakpointProbe : DkUserBreakpointBase {
-    explicit UserBreakpointProbe(Hook hook) : hook(std::move(hook)) {}
-    std::string Text1() override
-    {
-        hook();
-        return "probe";
-    }
-    std::string Text2() override { return {}; }
-    uint32_t Op3(uint16_t) override { return 0; }
-    uint32_t Op4(const DkUle&, uint16_t) override { return 0; }
-    uint32_t Op5() override { return 0; }
-    uint32_t DuplicateUle() override { return 0; }
-    uint32_t Op8(const DkUle&) override { return 0; }
-    uint32_t BaseOp5() override { return 0; }
-    uint32_t BaseOp6(bool) override { return 0; }
-    Hook hook;
-};
-struct TaskProbe : DkTaskProvider {
-    explicit TaskProbe(Hook hook) : hook(std::move(hook)) {}
-    DkStatus TaskIds(std::vector<uint32_t>&) override { return 0; }
-    std::string TaskName(uint32_t) override
-    {
-        hook();
-        return "task";
-    }
-    uint32_t TaskOp3(uint32_t, uint32_t) override { return 0; }
-    uint32_t TaskOp4(uint32_t) override { return 0; }
-    Hook hook;
-};
-struct CategoryProbe : DkUserBreakCategoryProvider {
-    explicit CategoryProbe(Hook hook) : hook(std::move(hook)) {}
-    uint32_t Op2(uint32_t) override { return 0; }
-    std::string Text(uint32_t) override
-    {
-        hook();
-        return "category";
-    }
-    Hook hook;
-};
-struct ResolverProbe : DkSymbolResolver {
-    explicit ResolverProbe(Hook hook) : hook(std::move(hook)) {}
-    DkStatus Resolve1(const TargetLocation&, uint32_t, uint32_t, uint32_t) override { return 0; }
-    DkStatus Resolve2(const TargetLocation&, uint32_t, uint32_t, uint32_t) override { return 0; }
-    DkStatus Resolve3(TargetLocation&) override { return 0; }
-    DkStatus Resolve4(const TargetLocation&) override { return 0; }
-    uint32_t Resolve5() override
-    {
-        hook();
-        return 0;
-    }
-    Hook hook;
-};
-
 // A window of the plug-in: the IDE calls it on its one GUI thread, once it is built (under a construction
 // scope on another thread) and until it leaves the idle list first in its destructor.
 struct WindowProbe final : IfIdleChore {
@@ -642,49 +572,83 @@ void noteRegistered(const void* object) { registeredWith()[object] = g_lastRegis
 std::atomic<bool> g_deliver{false}; // the debugger calls the probe breakpoints from inside their requests
 simdbg::SimKernel* g_sim = nullptr;
 
+// One way a plug-in builds an object of a class and ends it; the object is handed around as its class.
+struct Form {
+    const char* name;
+    std::function<void*(Hook)> make; // built, with new, and handed to the debugger
+    std::function<void(void*)> end;
+    bool deferred = false; // ended by delete: destroyed once its calls have returned
+};
+
 struct Kind {
     const char* name;
-    std::function<void*(Hook)> make;  // built whole, with new, and handed to the debugger
-    std::function<void(void*)> end;   // delete
-    std::function<void*(Hook)> place; // built whole in place (a member of a holder), ended by endPlaced
-    std::function<void(void*)> endPlaced;
+    std::vector<Form> forms;               // the first: built whole, ended by delete
     std::function<void*(void*)> handed;    // what the debugger holds for the object
     std::function<void(void*)> call;       // the debugger calls what it holds (null: every object)
     std::function<void(void*, int)> setRemove; // step 0: its own removal, 1: its own set, when it has them
     int callingThreads = 2; // 1: only the IDE's GUI thread calls it, so no pair ends each other on two
 };
 
-template <typename P>
-struct Placed {
-    explicit Placed(Hook hook) : object(std::move(hook)) {}
-    DkWhole<P> object; // a member: ended in place
-    // The holders of the members handed out.
-    static std::map<void*, Placed*>& holders()
-    {
-        static std::map<void*, Placed*> map;
-        return map;
-    }
+// An object of P held by a holder, ended with it. Placed holds it as DkWhole<P>; Member is a whole
+// object holding a plain P.
+template <typename P, typename Held>
+struct Holder {
+    explicit Holder(Hook hook) : object(std::move(hook)) {}
+    virtual ~Holder() = default;
+    P& held() { return object; }
+    Held object;
 };
+template <typename P>
+using Placed = Holder<P, DkWhole<P>>;
+template <typename P>
+using Member = DkWhole<Holder<P, P>>;
+
+// The holders of the objects handed out (read only after both of a pair are built).
+template <typename H>
+std::map<void*, H*>& holders()
+{
+    static std::map<void*, H*> map;
+    return map;
+}
+
+template <typename H>
+Form heldForm(const char* name, std::function<void(void*)> handOver)
+{
+    return Form{name,
+                [handOver](Hook hook) -> void* {
+                    auto* holder = new H(std::move(hook));
+                    void* object = &holder->held();
+                    handOver(object);
+                    holders<H>()[object] = holder;
+                    return object;
+                },
+                [](void* object) { delete holders<H>().at(object); }};
+}
 
 template <typename P>
 Kind kindOf(const char* name, std::function<void(P&)> handOver, std::function<void*(P&)> handed,
             std::function<void(void*)> call, std::function<void(void*, int)> setRemove = nullptr)
 {
+    auto give = [handOver](void* object) { handOver(*static_cast<P*>(object)); };
+    auto end = [](void* object) { delete static_cast<P*>(object); };
     return Kind{name,
-                [handOver](Hook hook) -> void* {
-                    auto* object = new DkWhole<P>(std::move(hook));
-                    handOver(*object);
-                    return object;
-                },
-                [](void* object) { delete static_cast<DkWhole<P>*>(object); },
-                [handOver](Hook hook) -> void* {
-                    auto* holder = new Placed<P>(std::move(hook));
-                    handOver(holder->object);
-                    Placed<P>::holders()[&holder->object] = holder; // read only after both are built
-                    return &holder->object;
-                },
-                [](void* object) { delete Placed<P>::holders().at(object); },
-                [handed](void* object) { return handed(*static_cast<DkWhole<P>*>(object)); },
+                {Form{"held by DkSubscribed, ended by delete",
+                      [give](Hook hook) -> void* {
+                          P* object = new DkWhole<P>(std::move(hook));
+                          give(object);
+                          return object;
+                      },
+                      end, true},
+                 Form{"plain, ended by delete",
+                      [give](Hook hook) -> void* {
+                          P* object = new P(std::move(hook));
+                          give(object);
+                          return object;
+                      },
+                      end, true},
+                 heldForm<Placed<P>>("held by DkSubscribed as a member, ended with its holder", give),
+                 heldForm<Member<P>>("a member of a whole object, ended with it", give)},
+                [handed](void* object) { return handed(*static_cast<P*>(object)); },
                 std::move(call), std::move(setRemove)};
 }
 
@@ -716,7 +680,7 @@ std::vector<Kind> everyCalledClass(DkUserBreakCategoryProvider& category)
                     g_sim->hit(0, 0x7400);
             },
             [](void* object, int step) {
-                auto* b = static_cast<DkWhole<BreakpointProbe>*>(object);
+                auto* b = static_cast<BreakpointProbe*>(object);
                 if (step == 1) {
                     g_deliver.store(false);
                     b->RemoveBreakpoint();
@@ -742,7 +706,7 @@ std::vector<Kind> everyCalledClass(DkUserBreakCategoryProvider& category)
                     slots->PluginCbUserBreakpoint1(held.object, text, sizeof text);
             },
             [&category](void* object, int step) {
-                auto* b = static_cast<DkWhole<UserBreakpointProbe>*>(object);
+                auto* b = static_cast<UserBreakpointProbe*>(object);
                 if (step == 1) {
                     g_deliver.store(false);
                     b->Clear();
@@ -771,12 +735,13 @@ std::vector<Kind> everyCalledClass(DkUserBreakCategoryProvider& category)
                                   slots->PluginCbSymbolResolver5(object != nullptr ? object : g_resolver.load());
                               }),
         Kind{"window",
-             [](Hook hook) -> void* {
-                 IfConstructionScope scope;
-                 return new WindowProbe(std::move(hook));
-             },
-             [](void* object) { delete static_cast<WindowProbe*>(object); }, nullptr, nullptr, nullptr,
-             [](void*) { IfRunIdleChores(); }, nullptr, 1},
+             {Form{"built under a construction scope, ended by delete",
+                   [](Hook hook) -> void* {
+                       IfConstructionScope scope;
+                       return new WindowProbe(std::move(hook));
+                   },
+                   [](void* object) { delete static_cast<WindowProbe*>(object); }}},
+             nullptr, [](void*) { IfRunIdleChores(); }, nullptr, 1},
     };
 }
 
@@ -836,6 +801,7 @@ TEST_F(SdkReentrancyLifetimeTest, EveryClassTheDebuggerCallsIsCalledOnlyWholeAnd
     CategoryProbe category([] {});
     const std::vector<Kind> kinds = everyCalledClass(category);
     int covered = 0;
+    int pairs = 0;
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         // Built and ended while two debugger threads call whatever is there.
@@ -846,33 +812,51 @@ TEST_F(SdkReentrancyLifetimeTest, EveryClassTheDebuggerCallsIsCalledOnlyWholeAnd
                 while (!stop.load())
                     kind.call(nullptr);
             });
+        const Form& whole = kind.forms.front();
         for (int round = 0; round < 300; ++round)
-            kind.end(kind.make([] {}));
+            whole.end(whole.make([] {}));
         stop.store(true);
         for (std::thread& caller : callers)
             caller.join();
 
-        // Pairs end each other from inside their calls on two threads, by delete and in place.
-        for (bool inPlace : {false, true}) {
+        // Pairs of each form end each other from inside their calls on two threads; the first of each
+        // pair throws once it has ended the other. Whoever is called after them is still called.
+        for (const Form& form : kind.forms) {
             if (kind.callingThreads < 2)
                 break;
+            SCOPED_TRACE(form.name);
             std::latch inside(2);
             void* objects[2] = {};
             std::atomic<bool> fired[2] = {false, false}; // a dispatch reaches both: each acts once
             for (int i : {0, 1}) {
-                Hook hook = [&, i] {
+                Hook hook = [&, i, tag = std::string(64, 'x')] {
                     if (fired[i].exchange(true))
                         return;
                     inside.arrive_and_wait();
-                    (inPlace ? kind.endPlaced : kind.end)(objects[1 - i]);
+                    const bool throws = i == 0;
+                    const bool deferred = form.deferred;
+                    form.end(objects[1 - i]);
+                    // Ended by delete, its own object lives until this call returns; ended in place, it
+                    // may be ended meanwhile and nothing of this hook is read.
+                    if (deferred && tag.size() != 64)
+                        ADD_FAILURE() << "its object was destroyed inside its call";
+                    if (throws)
+                        throw std::runtime_error("ended its partner");
                 };
-                objects[i] = (inPlace ? kind.place : kind.make)(std::move(hook));
+                objects[i] = form.make(std::move(hook));
             }
+            std::atomic<int> laterCalls{0};
+            DkSubscribed<NotifyProbe> laterSubscriber([&] { laterCalls.fetch_add(1); });
+            DkSubscribed<LogProbe> laterLogger([&] { laterCalls.fetch_add(1); });
             void* held[2] = {kind.handed(objects[0]), kind.handed(objects[1])};
             std::thread a([&] { kind.call(held[0]); });
             std::thread b([&] { kind.call(held[1]); });
             a.join();
             b.join();
+            if (held[0] == nullptr && held[1] == nullptr) { // the lists: both dispatches went on past the pair
+                EXPECT_EQ(laterCalls.load(), 2);
+            }
+            ++pairs;
         }
 
         // Ended by its own hook during a set and a removal it makes, while another thread calls it.
@@ -880,9 +864,9 @@ TEST_F(SdkReentrancyLifetimeTest, EveryClassTheDebuggerCallsIsCalledOnlyWholeAnd
             for (int step = 0; step < 2; ++step) {
                 std::atomic<void*> self{nullptr};
                 std::atomic<int> reached{0};
-                void* object = kind.make([&] {
+                void* object = whole.make([&] {
                     if (reached.fetch_add(1) == 0)
-                        kind.end(self.exchange(nullptr));
+                        whole.end(self.exchange(nullptr));
                 });
                 self.store(object);
                 g_deliver.store(true);
@@ -890,12 +874,15 @@ TEST_F(SdkReentrancyLifetimeTest, EveryClassTheDebuggerCallsIsCalledOnlyWholeAnd
                 g_deliver.store(false);
                 EXPECT_EQ(self.load(), nullptr) << "ended during step " << step;
                 if (void* left = self.exchange(nullptr))
-                    kind.end(left);
+                    whole.end(left);
             }
         }
         ++covered;
     }
     EXPECT_EQ(covered, 8) << "classes the debugger or the IDE calls";
+    std::printf("classes: %d, pairs ending each other (4 forms each, one of each pair throwing): %d\n", covered, pairs);
+    EXPECT_EQ(pairs, 7 * 4);
+    EXPECT_GT(pluginThrowsReported(), 0u);
     EXPECT_TRUE(kernel.breakpoints().empty());
     EXPECT_TRUE(kernel.program().userBreakpoints().empty());
 }

@@ -1,0 +1,70 @@
+#include "plugin/sdk/executor.h"
+
+#include "plugin/sdk/kernel.h"
+#include "plugin/sdk/registered_object.h"
+#include "plugin/sdk/sdk_object.h"
+
+namespace dk {
+
+// What the debugger holds for an executor: passes each call on while the executor lives, with no lock
+// held while it runs; the default answer afterwards.
+class ExecutorAnchor final : public DkExecutor,
+                             public RetiredAnchor,
+                             public std::enable_shared_from_this<ExecutorAnchor> {
+public:
+    explicit ExecutorAnchor(DkExecutor* owner) : m_owner(owner) {}
+    uint64_t heldIn() const override { return m_session; }
+
+    uint32_t OnStop() override { return pass(&DkExecutor::OnStop, "OnStop"); }
+    uint32_t OnEvent() override { return pass(&DkExecutor::OnEvent, "OnEvent"); }
+    uint32_t OnHit() override { return pass(&DkExecutor::OnHit, "OnHit"); }
+
+    void cutOff() { m_calls->close(); }
+
+private:
+    uint32_t pass(uint32_t (DkExecutor::*op)(), const char* operation)
+    {
+        const auto keep = shared_from_this(); // the executor may go, with its anchor, inside the call
+        const CallGate::Call call(m_calls);
+        if (!call.entered())
+            return 1;
+        return callPluginCode(*m_owner, operation, uint32_t{1}, [&] { return (m_owner->*op)(); });
+    }
+
+    std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
+    DkExecutor* m_owner;
+    uint64_t m_session = sessionNumber();
+};
+
+DkExecutor::DkExecutor()
+{
+    m_whole.adopt(this, [] {}, [this] { LeaveDebugger(); });
+}
+
+DkExecutor::~DkExecutor() { LeaveDebugger(); }
+
+void* DkExecutor::debuggerObject()
+{
+    std::lock_guard lock(m_anchorMutex);
+    if (m_left)
+        return nullptr;
+    if (!m_anchor)
+        m_anchor = std::make_shared<ExecutorAnchor>(this);
+    return static_cast<DkExecutor*>(m_anchor.get());
+}
+
+void DkExecutor::LeaveDebugger()
+{
+    std::shared_ptr<ExecutorAnchor> anchor;
+    {
+        std::lock_guard lock(m_anchorMutex);
+        m_left = true;
+        anchor = std::move(m_anchor);
+    }
+    if (!anchor)
+        return;
+    anchor->cutOff();
+    keepUntilSessionEnds(std::move(anchor)); // a debugger thread may be about to call it
+}
+
+} // namespace dk

@@ -1,0 +1,313 @@
+// What every SDK class a plug-in derives from shares: the alignment of its type, plug-in code that
+// throws caught at the SDK's edge, SDK objects held as members of an object built whole.
+
+#include "plugin/sdk/plugin_object.h"
+#include "plugin/sdk/sdk_object.h"
+#include "plugin/sdk/subscribed.h"
+#include "plugin/sdk/tests/probes.h"
+#include "plugin/sdk/tests/sdk_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of the bytes allocated and not freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <atomic>
+#include <cstdint>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dk::test {
+namespace {
+
+template <typename P>
+struct Aligned : P {
+    Aligned() : P([] {}) {}
+    alignas(64) unsigned char line[64] = {};
+};
+
+using SdkObjectsTest = SdkTest;
+
+TEST_F(SdkObjectsTest, EveryClassGetsTheAlignmentOfItsType)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    DkRegisterObjectFn registerResolver = [](uint32_t, void*) -> uint32_t { return 0; };
+    DkUnregisterObjectFn unregisterResolver = [](void*) -> uint32_t { return 0; };
+    kernel.overrideEntry(DK_RESOLVER_REGISTER, reinterpret_cast<DkEntry>(registerResolver));
+    kernel.overrideEntry(DK_RESOLVER_UNREGISTER, reinterpret_cast<DkEntry>(unregisterResolver));
+    int checked = 0;
+    auto walk = [&]<typename P>(P*) {
+        auto* plain = new Aligned<P>;
+        auto* whole = new DkWhole<Aligned<P>>;
+        for (const void* at : {static_cast<const void*>(plain->line), static_cast<const void*>(whole->line)}) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % 64, 0u) << typeid(P).name();
+            ++checked;
+        }
+        delete plain;
+        delete whole;
+    };
+    walk(static_cast<NotifyProbe*>(nullptr));
+    walk(static_cast<LogProbe*>(nullptr));
+    walk(static_cast<BreakpointProbe*>(nullptr));
+    walk(static_cast<UserBreakpointProbe*>(nullptr));
+    walk(static_cast<TaskProbe*>(nullptr));
+    walk(static_cast<CategoryProbe*>(nullptr));
+    walk(static_cast<ResolverProbe*>(nullptr));
+    std::printf("aligned objects checked: %d (7 classes, plain and whole)\n", checked);
+    EXPECT_EQ(checked, 14);
+}
+
+// Classes of their own: a class and operation is reported once per process.
+struct ThrowingSubscriber : NotifyProbe {
+    using NotifyProbe::NotifyProbe;
+};
+struct ThrowingLogger : LogProbe {
+    using LogProbe::LogProbe;
+};
+struct ThrowingProvider : TaskProbe {
+    using TaskProbe::TaskProbe;
+};
+
+TEST_F(SdkObjectsTest, PlugInCodeThatThrowsIsReportedOnceWithItsClassAndTheLaterOnesAreStillCalled)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    int heard = 0;
+    auto hear = [&] { ++heard; };
+    auto fail = [] { throw std::runtime_error("probe failure"); };
+    {
+        ThrowingSubscriber throwingSubscriber(fail);
+        NotifyProbe subscriber(hear);
+        ThrowingLogger throwingLogger(fail);
+        LogProbe logger(hear);
+        ThrowingProvider provider(fail);
+        for (int round = 0; round < 3; ++round) {
+            GetPluginCallbackTable()->PluginCbNotify(5);
+            GetPluginCallbackTable()->PluginCbLog(1, "line");
+            char text[16] = "unchanged";
+            GetPluginCallbackTable()->PluginCbTaskProvider3(kernel.program().taskProviderObject(), 1, text,
+                                                            sizeof text);
+            EXPECT_STREQ(text, "") << "a provider that throws answers neutrally";
+        }
+    }
+    EXPECT_EQ(heard, 6) << "the subscriber and the logger after the throwing ones";
+    int reports = 0;
+    for (const std::string& line : kernel.logLines())
+        if (line.find(" threw (probe failure)") != std::string::npos) {
+            ++reports;
+            EXPECT_TRUE(line.find("::ThrowingSubscriber::Notify") != std::string::npos ||
+                        line.find("::ThrowingLogger::Log") != std::string::npos ||
+                        line.find("::ThrowingProvider::TaskName") != std::string::npos)
+                << line;
+        }
+    EXPECT_EQ(reports, 3) << "one report per class and operation, whatever the number of throws";
+}
+
+// The plug-in object's own handlers run on the IDE's thread: one that throws is reported, and the
+// replay goes on with the next code.
+class ThrowingHandler final : public DpDebuggerPlugin {
+public:
+    ~ThrowingHandler() override
+    {
+        LeaveIde();
+        releaseImpl();
+    }
+    DpIDEPlugin* AsIDEPlugin() override { return this; }
+    DpKernelPlugin* AsKernelPlugin() override { return this; }
+    void OnNotify(uint32_t code) override
+    {
+        handled.push_back(code);
+        throw std::runtime_error("handler failure");
+    }
+    void IdleHook() override { throw std::runtime_error("idle failure"); }
+    std::vector<uint32_t> handled;
+};
+
+TEST_F(SdkObjectsTest, AHandlerThatThrowsOnTheIdeThreadLeavesTheReplayGoingOn)
+{
+    ThrowingHandler handler;
+    std::thread debugger([] {
+        DispatchNotification(3);
+        DispatchNotification(5);
+    });
+    debugger.join();
+    for (int idle = 0; idle < 4 && handler.handled.size() < 2; ++idle)
+        handler.OnIdle();
+    EXPECT_EQ(handler.handled, (std::vector<uint32_t>{3, 5}));
+}
+
+// A whole object holding SDK objects as members: they are reached only once it is whole.
+struct Holder {
+    explicit Holder(int& heard)
+        : subscriber([&] { ++heard; }), logger([&] { ++heard; }), provider([&] { ++heard; })
+    {
+        spare.emplace([] {});
+        GetPluginCallbackTable()->PluginCbNotify(5);
+        GetPluginCallbackTable()->PluginCbLog(1, "line");
+        char text[16];
+        GetPluginCallbackTable()->PluginCbTaskProvider3(taskProvider(), 1, text, sizeof text);
+        heardWhileBuilt = heard;
+    }
+    virtual ~Holder() = default;
+    static void* taskProvider() { return g_kernel->program().taskProviderObject(); }
+    NotifyProbe subscriber;
+    LogProbe logger;
+    TaskProbe provider;
+    std::optional<NotifyProbe> spare; // ended before its holder
+    int heardWhileBuilt = -1;
+    static inline simdbg::SimKernel* g_kernel = nullptr;
+};
+
+TEST_F(SdkObjectsTest, SdkObjectsHeldAsMembersOfAWholeObjectJoinOnceItIsWhole)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    Holder::g_kernel = &kernel;
+    int heard = 0;
+    {
+        DkWhole<Holder> holder(heard);
+        EXPECT_EQ(holder.heardWhileBuilt, 0) << "nothing reached while the holder was built";
+        GetPluginCallbackTable()->PluginCbNotify(5);
+        GetPluginCallbackTable()->PluginCbLog(1, "line");
+        char text[16];
+        GetPluginCallbackTable()->PluginCbTaskProvider3(Holder::taskProvider(), 1, text, sizeof text);
+        EXPECT_STREQ(text, "task");
+        EXPECT_EQ(heard, 3) << "each member joined once the holder was whole";
+        holder.spare.reset();
+    }
+    GetPluginCallbackTable()->PluginCbNotify(5);
+    GetPluginCallbackTable()->PluginCbLog(1, "line");
+    EXPECT_EQ(heard, 3) << "the members left with their holder";
+}
+
+// The debugger carries out a request after the executor it was given ended: what it holds answers
+// the default, and a call in progress when the executor ends is waited for.
+struct StopProbe : DkExecutor {
+    explicit StopProbe(Hook hook) : hook(std::move(hook)) {}
+    ~StopProbe() override { LeaveDebugger(); }
+    uint32_t OnStop() override
+    {
+        hook();
+        return 0;
+    }
+    Hook hook;
+};
+
+TEST_F(SdkObjectsTest, AnExecutorIsReachedThroughWhatTheDebuggerHoldsOnlyWhileItLives)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    static std::atomic<void*> held{nullptr};
+    kernel.overrideEntry(DK_EXEC_25, reinterpret_cast<DkEntry>(+[](uint32_t, void* executor) -> DkStatus {
+                             held.store(executor);
+                             return 0;
+                         }));
+    const PluginCallbackTable* slots = GetPluginCallbackTable();
+    std::atomic<int> stops{0};
+    auto* executor = new StopProbe([&] { stops.fetch_add(1); });
+    ASSERT_EQ(ExecRequest(DK_EXEC_25, executor), 0);
+    EXPECT_NE(held.load(), static_cast<void*>(static_cast<DkExecutor*>(executor))) << "an anchor is handed over";
+    EXPECT_EQ(slots->PluginCbExecutorStop(held.load()), 0u);
+    std::thread debugger([&] {
+        while (stops.load() < 50)
+            slots->PluginCbExecutorStop(held.load());
+    });
+    while (stops.load() < 50)
+        std::this_thread::yield();
+    delete executor; // ends while the debugger thread may be inside its OnStop
+    debugger.join();
+    EXPECT_EQ(slots->PluginCbExecutorStop(held.load()), 1u) << "the default once the executor is gone";
+
+    StopProbe throwing([] { throw std::runtime_error("stop failed"); });
+    ASSERT_EQ(ExecRequest(DK_EXEC_25, &throwing), 0);
+    EXPECT_EQ(slots->PluginCbExecutorStop(held.load()), 1u) << "the default when its OnStop throws";
+}
+
+std::size_t allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+template <typename P>
+struct MemberOf {
+    explicit MemberOf(Hook hook) : object(std::move(hook)) {}
+    virtual ~MemberOf() = default;
+    P object;
+};
+
+// Objects that nothing keeps once ended: subscribers, loggers, breakpoints and user breakpoints never
+// set, each plain, held by DkSubscribed and as a member of a whole object.
+TEST_F(SdkObjectsTest, MemoryStaysBoundedOverAHundredThousandObjectsBuiltAndEnded)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    std::vector<std::function<void()>> builds;
+    auto forms = [&]<typename P>(P*) {
+        builds.push_back([] { delete new P([] {}); });
+        builds.push_back([] { delete new DkWhole<P>([] {}); });
+        builds.push_back([] { DkWhole<MemberOf<P>> holder([] {}); });
+    };
+    forms(static_cast<NotifyProbe*>(nullptr));
+    forms(static_cast<LogProbe*>(nullptr));
+    forms(static_cast<BreakpointProbe*>(nullptr));
+    forms(static_cast<UserBreakpointProbe*>(nullptr));
+    auto run = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            builds[i % builds.size()]();
+            if (i % 64 == 0) {
+                GetPluginCallbackTable()->PluginCbNotify(5);
+                GetPluginCallbackTable()->PluginCbLog(1, "line");
+            }
+        }
+    };
+    run(1000); // what the first objects set up once
+    const std::size_t before = allocatedBytes();
+    constexpr int kObjects = 100000;
+    constexpr std::size_t kBound = 64 * 1024;
+    run(kObjects);
+    const std::size_t after = allocatedBytes();
+    std::printf("allocated before: %zu bytes; after %d objects built and ended (%zu ways): %zu bytes; bound: "
+                "before + %zu\n",
+                before, kObjects, builds.size(), after, kBound);
+    EXPECT_LE(after, before + kBound);
+}
+
+// A plain provider is registered while its SDK base is built: a debugger thread calling it meanwhile
+// gets the neutral answer, never a pure virtual call. Its own operation touches none of its members,
+// which a call may reach before they are built (DkWhole<T> is the form for that; so is it for the
+// thread checker, which sees the vptr written while the call reads it).
+struct LiteralProvider : DkTaskProvider {
+    std::string TaskName(uint32_t) override { return "task"; }
+};
+
+using SdkPlainProviderTest = SdkTest;
+
+TEST_F(SdkPlainProviderTest, AProviderBuiltAndEndedWhileTheDebuggerCallsItAnswersNeutrally)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::thread debugger([&] {
+        while (!stop.load()) {
+            char text[16];
+            GetPluginCallbackTable()->PluginCbTaskProvider3(kernel.program().taskProviderObject(), 1, text,
+                                                            sizeof text);
+            calls.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 10000 || calls.load() < 100; ++round)
+        delete new LiteralProvider;
+    stop.store(true);
+    debugger.join();
+    std::printf("slot 22 calls during 10000 providers built and ended: %d\n", calls.load());
+}
+
+} // namespace
+} // namespace dk::test
