@@ -2407,6 +2407,9 @@ TEST_F(EditRoadsWalk, EveryEditorRangeIsTheRangeTheOpenTakes)
         std::string file, section, key;
         int64_t least, greatest, modulus;
         bool unsignedField;
+        // Past the editor's greatest, the open still takes values up to this one where the editor shows such a
+        // stored value and corrects it on OK (-1: the editor's greatest).
+        int64_t openGreatest = -1;
     };
     const auto fromDescription = [&](const char* kind, const char* key) {
         const engine::FieldDescription field = described(kind, key);
@@ -2434,7 +2437,7 @@ TEST_F(EditRoadsWalk, EveryEditorRangeIsTheRangeTheOpenTakes)
          typeInDialog([&] { return shell::editorServices().DynamicObjectsDialog(*tasks, main.kernel, &control, nullptr); },
                       dynamicCountId(0)),
          numberOf(tasks->numberOfDynamics, true), "control.app", "Task", "Number of Dynamics", 0, dynamicsGreatest, 0,
-         true},
+         true, fromDescription("CLASS", "Number of Dynamics").second},
         {"Task: stack size",
          [&](const std::string& typed) {
              editObject(monitorTask, [&](QWidget* dialog) {
@@ -2516,7 +2519,9 @@ TEST_F(EditRoadsWalk, EveryEditorRangeIsTheRangeTheOpenTakes)
             const std::string original = readFile(copy / road.file);
             ASSERT_TRUE(setKeyInFile(copy / road.file, road.section, road.key, typed));
             const ConsoleRun run = openWithConsole(m_programFolder, copy);
-            EXPECT_EQ(run.code == 0, inRange) << run.output;
+            const bool opens = road.openGreatest < 0 ? inRange
+                                                     : value >= road.least && value <= road.openGreatest;
+            EXPECT_EQ(run.code == 0, opens) << run.output;
             writeFile(copy / road.file, original);
         }
     }
