@@ -22,6 +22,14 @@ inline kernel::ClassCounts ReadCounts(bool (*configured)(), int (*ensure)(), voi
 // The last object number of a class: static + dynamic.
 inline uint32_t LastObject(const kernel::ClassCounts& counts) { return counts[1] + counts[2]; }
 
+// Whether the class's objects were read: not when the class or its record fails its checks, nor when the
+// target refused the reads before any was read. Then no row of the class shows data, object 0's neither.
+inline bool ObjectsRead(const kernel::ClassCounts& counts)
+{
+    const uint32_t stop = counts[kernel::kCountsStop];
+    return stop != kernel::StopClaim && stop != kernel::StopRecord && !(stop == kernel::StopRefused && LastObject(counts) == 0);
+}
+
 inline constexpr const char* kNotInUse = "<not in use>";
 // The last row of a list of entries that shows only its first ones.
 inline constexpr const char* kMoreNotListed = "... more not listed";

@@ -136,10 +136,17 @@ void FillBacktraceRows(ListSheet& sheet)
     if (chain > depth || repeats)
         sheet.set(sheet.addRow(), 1, chain > depth ? "... " + dec(chain - depth) + (repeats ? "+" : "") + " more frames"
                                                    : "... the chain repeats here");
-    const int last = kernel::IsTaskClassConfigured() ? addRow("Task", kernel::FormatTaskName(kernel::GetCurrentTask()))
-                                                     : addRow("----", "main()");
+    // The current task is named only when its class was read; else the row says it was not, and why.
+    const kernel::ClassCounts tasks =
+        ReadCounts(&kernel::IsTaskClassConfigured, &kernel::EnsureTaskClassRecord, &kernel::GetTaskCounts);
+    const bool tasksRead = !kernel::IsTaskClassConfigured() || ObjectsRead(tasks);
+    const int last = !kernel::IsTaskClassConfigured() ? addRow("----", "main()")
+                     : tasksRead                      ? addRow("Task", kernel::FormatTaskName(kernel::GetCurrentTask()))
+                                                      : addRow("Task", kStackNotRead);
     if (!frames.empty())
         writeFrameRegisters(sheet, last, frames.back()[0]);
+    if (!tasksRead)
+        sheet.addNoteRow(NotReadText(tasks));
 }
 
 ExceptionsWindow::ExceptionsWindow(WindowManager* manager) : ObjectListWindow(manager, exceptionsSpec()) {}

@@ -17,6 +17,13 @@ void FillReadyListRows(ListSheet& sheet)
     uint32_t read = 0;
     uint32_t current = 0;
     if (kernel::IsTaskClassConfigured()) {
+        // A task class not read shows no task: the list says why instead.
+        const kernel::ClassCounts tasks =
+            ReadCounts(&kernel::IsTaskClassConfigured, &kernel::EnsureTaskClassRecord, &kernel::GetTaskCounts);
+        if (!ObjectsRead(tasks)) {
+            sheet.addNoteRow(NotReadText(tasks));
+            return;
+        }
         current = kernel::GetCurrentTask();
         read = std::min<uint32_t>(kernel::ReadReadyList(entries.data(), kReadyListMaximum + 1), kReadyListMaximum + 1);
     }
