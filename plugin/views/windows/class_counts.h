@@ -5,6 +5,7 @@
 
 #include "plugin/kernel/object_classes.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ inline bool ObjectsRead(const kernel::ClassCounts& counts)
 {
     const uint32_t stop = counts[kernel::kCountsStop];
     return stop != kernel::StopClaim && stop != kernel::StopRecord && !(stop == kernel::StopRefused && LastObject(counts) == 0);
+}
+
+// For a window that shows a class's objects only where others name them (the current task, the ready
+// ones): the class's counts when it is known, without walking its objects, that they were not read.
+inline std::optional<kernel::ClassCounts> NotReadCounts(int cls)
+{
+    kernel::ClassCounts counts{};
+    if (kernel::FillKnownClassCounts(counts, cls) && !ObjectsRead(counts))
+        return counts;
+    return std::nullopt;
 }
 
 inline constexpr const char* kNotInUse = "<not in use>";

@@ -137,16 +137,15 @@ void FillBacktraceRows(ListSheet& sheet)
         sheet.set(sheet.addRow(), 1, chain > depth ? "... " + dec(chain - depth) + (repeats ? "+" : "") + " more frames"
                                                    : "... the chain repeats here");
     // The current task is named only when its class was read; else the row says it was not, and why.
-    const kernel::ClassCounts tasks =
-        ReadCounts(&kernel::IsTaskClassConfigured, &kernel::EnsureTaskClassRecord, &kernel::GetTaskCounts);
-    const bool tasksRead = !kernel::IsTaskClassConfigured() || ObjectsRead(tasks);
+    const auto tasksNotRead =
+        kernel::IsTaskClassConfigured() ? NotReadCounts(kernel::ClassOf(kernel::ObjectKind::Task)) : std::nullopt;
     const int last = !kernel::IsTaskClassConfigured() ? addRow("----", "main()")
-                     : tasksRead                      ? addRow("Task", kernel::FormatTaskName(kernel::GetCurrentTask()))
-                                                      : addRow("Task", kStackNotRead);
+                     : !tasksNotRead ? addRow("Task", kernel::FormatTaskName(kernel::GetCurrentTask()))
+                                     : addRow("Task", kStackNotRead);
     if (!frames.empty())
         writeFrameRegisters(sheet, last, frames.back()[0]);
-    if (!tasksRead)
-        sheet.addNoteRow(NotReadText(tasks));
+    if (tasksNotRead)
+        sheet.addNoteRow(NotReadText(*tasksNotRead));
 }
 
 ExceptionsWindow::ExceptionsWindow(WindowManager* manager) : ObjectListWindow(manager, exceptionsSpec()) {}

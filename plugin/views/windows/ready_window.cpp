@@ -18,10 +18,8 @@ void FillReadyListRows(ListSheet& sheet)
     uint32_t current = 0;
     if (kernel::IsTaskClassConfigured()) {
         // A task class not read shows no task: the list says why instead.
-        const kernel::ClassCounts tasks =
-            ReadCounts(&kernel::IsTaskClassConfigured, &kernel::EnsureTaskClassRecord, &kernel::GetTaskCounts);
-        if (!ObjectsRead(tasks)) {
-            sheet.addNoteRow(NotReadText(tasks));
+        if (const auto tasks = NotReadCounts(kernel::ClassOf(kernel::ObjectKind::Task))) {
+            sheet.addNoteRow(NotReadText(*tasks));
             return;
         }
         current = kernel::GetCurrentTask();
