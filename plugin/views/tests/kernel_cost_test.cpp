@@ -210,7 +210,7 @@ void expectClaimsCostNoMoreThanAHealthyKernel(Garbage how)
     static const Cost demo = openEverythingAndStop(Garbage::None);
     static std::map<uint32_t, Cost> healthy; // by count, shared by the fills
     int claims = 0;
-    for (const uint32_t power : {8u, 11u, 16u, 24u, 31u}) {
+    for (const uint32_t power : {8u, 10u, 16u, 24u, 31u}) {
         const uint32_t count = power == 31 ? 0x7FFFFFFFu : 1u << power;
         SCOPED_TRACE(count);
         const Cost garbage = openEverythingAndStop(how, &simtarget::BuildDemo, count);
