@@ -25,12 +25,7 @@ uint32_t wordPointerField(ObjectKind kind, uint32_t n, int f)
     return a ? ReadWordPointerField(KindLayout(kind), f, a) : 0;
 }
 
-uint32_t classAttributes(ObjectKind kind)
-{
-    ClassCounts counts;
-    FillClassCounts(counts, ClassOf(kind));
-    return counts[0];
-}
+uint32_t classAttributes(ObjectKind kind) { return GetClassAttributes(ClassOf(kind)); }
 
 uint32_t pointerSize() { return static_cast<uint32_t>(GetUnitSize(PointerSize)); }
 

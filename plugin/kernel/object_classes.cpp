@@ -134,16 +134,17 @@ ListStop classRecordStop(const ObjectClassRecord& r, int cls)
 }
 
 // A name as the kernel holds it: read up to its terminator, at most name length + 1 units. A static name
-// is as the kernel's build wrote it, its terminator within its slot, every unit readable. A dynamic name
-// is the caller's text, of any bytes: it ends at its first unit the target does not give, and a longer
-// one is shown cut. Control characters are shown escaped (FormatObjectName).
+// is as the kernel's build wrote it, its terminator within its slot. A dynamic name is the caller's text,
+// of any bytes: it ends at its first unit the target does not give, and a longer one is shown cut. A name
+// the target does not give is not the object's fault: the object stays, its name "could not be read".
+// Control characters are shown escaped (FormatObjectName).
 bool nameSound(uint32_t from, int32_t nameLength, bool staticName)
 {
     const uint32_t maximum = static_cast<uint32_t>(nameLength) + 1u;
     for (uint32_t i = 0; i < maximum; ++i) {
         uint8_t byte = 0;
         if (!ReadTargetBlock(from + i, 1, &byte))
-            return !staticName;
+            return true;
         if (byte == 0)
             return true;
     }
@@ -378,6 +379,25 @@ uint32_t GetObjectAddress(int cls, uint32_t n)
     return static_cast<uint32_t>(r->stride) * n + r->objectBase;
 }
 
+uint32_t GetClassAttributes(int cls)
+{
+    const ObjectClassRecord* r = record(cls);
+    return r ? r->attributes : 0;
+}
+
+bool FillKnownClassCounts(ClassCounts& out, int cls)
+{
+    out = {};
+    const ObjectClassRecord* r = record(cls);
+    if (!r)
+        return false;
+    const bool walked = r->checkedGeneration == TargetReadGeneration() && (r->checked || r->stop == StopRefused);
+    if (classRecordStop(*r, cls) == StopNone && !walked)
+        return false;
+    FillClassCounts(out, cls);
+    return true;
+}
+
 int32_t GetClassNameLength(int cls)
 {
     const ObjectClassRecord* r = record(cls);
@@ -434,7 +454,8 @@ std::optional<std::string> GetObjectName(uint32_t n, int cls)
         if (!from)
             return std::string();
     }
-    ReadValueString(from, maximum, buffer.data());
+    if (!ReadValueString(from, maximum, buffer.data()) && n <= r->staticCount)
+        return std::string(kNameNotRead);
     return std::string(buffer.data());
 }
 

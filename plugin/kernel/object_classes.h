@@ -35,6 +35,8 @@ enum ListStop : uint32_t {
     StopRefused = 3, // the target refused the reads (the count is the one last read)
     StopRecord = 4,  // the class record fails its checks (record size, name length): none is read
 };
+// The name of a static object whose name the target does not give.
+constexpr const char* kNameNotRead = "could not be read";
 // {task number, ticks left, timeout state}
 using WaiterRecord = std::array<uint32_t, 3>;
 
@@ -51,8 +53,15 @@ int IsObjectInUse(uint32_t n, int cls);
 // Object n is one the target holds: its class record and its own record pass their checks.
 // Handles are valid by this, whatever part of the class a list shows.
 bool IsObjectHeld(int cls, uint32_t n);
+// The class record's attribute word (0 without a record), read without walking the class's objects.
+uint32_t GetClassAttributes(int cls);
+// FillClassCounts where it reads no object: when the class record itself is not read (a claim or a record
+// no kernel holds) or its objects were walked since the target last ran. False (and `out` empty) when it
+// would walk them: a window that shows none of the class's list does not pay for it.
+bool FillKnownClassCounts(ClassCounts& out, int cls);
 // The object's name: no value for a dynamic object not in use, an absent class or a bad number; an
-// empty string when the class keeps no names or the name pointer is null.
+// empty string when the class keeps no names or the name pointer is null; kNameNotRead for a static
+// name the target does not give.
 std::optional<std::string> GetObjectName(uint32_t n, int cls);
 // The event semaphore number of kind 1 or 2 (mailbox, partition, queue, mutex, alarm), else 0.
 uint32_t GetObjectEventSemaphore(int kind, int cls, uint32_t n);

@@ -6,6 +6,7 @@
 
 #include <boost/format.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace kernel {
@@ -247,12 +248,59 @@ std::string ClassNameText(int cls)
     return (boost::format("Unknown class #%d") % cls).str();
 }
 
+namespace {
+
+// An object the target may hold but its class's list does not reach: named by its number, with why the
+// list stops before it (none when the list is not cut before it).
+std::optional<std::string> pastCutText(int cls, uint32_t n)
+{
+    const ObjectClassRecord* r = LoadClassRecord(cls);
+    if (!r || n == 0 || n > r->totalCount)
+        return std::nullopt;
+    ClassCounts counts{};
+    if (!FillKnownClassCounts(counts, cls))
+        return std::nullopt;
+    const uint32_t listed = counts[1] + counts[2];
+    std::string reason;
+    switch (counts[kCountsStop]) {
+    case StopClaim:
+        reason = "the class claims " + std::to_string(r->totalCount) + " objects, more than the target holds";
+        break;
+    case StopRecord:
+        reason = "the class record fails its checks";
+        break;
+    case StopCheck:
+        if (n <= listed)
+            return std::nullopt;
+        reason = n == listed + 1 ? std::string("it fails its checks")
+                                 : "the list stops at #" + std::to_string(listed + 1) + ", which fails its checks";
+        break;
+    case StopRefused:
+        if (n <= listed)
+            return std::nullopt;
+        reason = "the target refused the reads";
+        break;
+    default:
+        return std::nullopt;
+    }
+    return (boost::format("<%s #%d: not read, %s>") % ClassNameText(cls) % static_cast<int32_t>(n) % reason).str();
+}
+
+std::string invalidHandleText(int cls, uint32_t n)
+{
+    if (std::optional<std::string> past = pastCutText(cls, n))
+        return *past;
+    return (boost::format("<Invalid %s handle #%d>") % ClassNameText(cls) % static_cast<int32_t>(n)).str();
+}
+
+} // namespace
+
 std::string FormatObjectName(int cls, uint32_t n, uint32_t attributes, const std::string& classWord)
 {
     std::string text;
     if (LoadClassRecord(cls)) {
         if (!IsObjectHeld(cls, n))
-            return (boost::format("<Invalid %s handle #%d>") % ClassNameText(cls) % static_cast<int32_t>(n)).str();
+            return invalidHandleText(cls, n);
     }
     if (GetClassNameLength(cls) != 0)
         text = printable(GetObjectName(n, cls).value_or(""));
@@ -293,7 +341,7 @@ std::string FormatHandleText(int cls, uint32_t n)
                                                        : nameOf(t->kind, n);
         return (boost::format("<Unknown class #%d, object #%d>") % cls % static_cast<int32_t>(n)).str();
     }
-    return (boost::format("<Invalid %s handle #%d>") % ClassNameText(cls) % static_cast<int32_t>(n)).str();
+    return invalidHandleText(cls, n);
 }
 
 std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const ClassCounts& taskCounts)

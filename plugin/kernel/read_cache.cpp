@@ -22,13 +22,13 @@ ReadCache::State ReadCache::state(uint32_t address)
 {
     const uint32_t number = address / kPageBytes;
     if (number == m_lastNumber)
-        return static_cast<State>(m_lastPage->state[address % kPageBytes]);
+        return m_lastPage->isKnown(address % kPageBytes) ? Known : Unknown;
     const auto it = m_pages.find(number);
     if (it == m_pages.end())
         return Unknown;
     m_lastNumber = number;
     m_lastPage = it->second.get();
-    return static_cast<State>(m_lastPage->state[address % kPageBytes]);
+    return m_lastPage->isKnown(address % kPageBytes) ? Known : Unknown;
 }
 
 void ReadCache::store(uint32_t address, uint32_t count, const uint8_t* bytes)
@@ -37,15 +37,13 @@ void ReadCache::store(uint32_t address, uint32_t count, const uint8_t* bytes)
         const uint32_t at = address + i;
         Page& p = page(at);
         p.data[at % kPageBytes] = bytes[i];
-        p.state[at % kPageBytes] = Known;
+        p.setKnown(at % kPageBytes, true);
     }
 }
 
 bool ReadCache::read(uint32_t address, uint32_t count, uint8_t* buffer, const PortRead& portRead)
 {
     std::memset(buffer, 0, count);
-    if (m_pages.size() >= kMaxPages && !holds(address, count))
-        return passThrough(address, count, buffer, portRead);
     std::vector<uint8_t> run;
     uint8_t small[64];
     // Runs of unknown bytes (never past the top of the address space) go to the port.
@@ -90,26 +88,6 @@ bool ReadCache::read(uint32_t address, uint32_t count, uint8_t* buffer, const Po
     return ok;
 }
 
-bool ReadCache::holds(uint32_t address, uint32_t count) const
-{
-    if (count == 0)
-        return true;
-    const uint64_t last = (uint64_t{address} + count - 1) / kPageBytes;
-    for (uint64_t p = address / kPageBytes; p <= last; ++p)
-        if (m_pages.find(static_cast<uint32_t>(p)) == m_pages.end())
-            return false;
-    return true;
-}
-
-bool ReadCache::passThrough(uint32_t address, uint32_t count, uint8_t* buffer, const PortRead& portRead)
-{
-    // Between two runs of the target the port gives what the cache would: read and not kept.
-    if (portRead(address, count, buffer))
-        return true;
-    std::memset(buffer, 0, count);
-    return false;
-}
-
 void ReadCache::written(uint32_t address, uint32_t count, const uint8_t* bytes, bool ok)
 {
     if (ok) {
@@ -119,7 +97,7 @@ void ReadCache::written(uint32_t address, uint32_t count, const uint8_t* bytes, 
     for (uint32_t i = 0; i < count; ++i) {
         const auto it = m_pages.find((address + i) / kPageBytes);
         if (it != m_pages.end())
-            it->second->state[(address + i) % kPageBytes] = Unknown;
+            it->second->setKnown((address + i) % kPageBytes, false);
     }
 }
 

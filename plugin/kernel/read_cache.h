@@ -14,10 +14,8 @@ namespace kernel {
 class ReadCache {
 public:
     static constexpr uint32_t kPageBytes = 256;
-    // At most this many pages (4 MB of target memory) are kept; past it, bytes not kept are read from the
-    // port each time (what is kept stays, so the kernel's structures are not read again).
-    static constexpr std::size_t kMaxPages = 16384;
-    static constexpr uint64_t kCapacityBytes = uint64_t{kPageBytes} * kMaxPages;
+    // Every byte read is kept, however many: what is kept is what the windows of one stop read, which is
+    // bounded by what they show and what the target holds, never by a count of its own.
 
     // Reads the bytes at `address` not yet known through `read` (called for runs of unknown bytes,
     // then byte by byte where a run failed, so the bytes of it that can be read are kept) and fills
@@ -38,11 +36,14 @@ private:
     enum State : uint8_t { Unknown = 0, Known = 1 };
     struct Page {
         uint8_t data[kPageBytes] = {};
-        uint8_t state[kPageBytes] = {};
+        uint64_t known[kPageBytes / 64] = {}; // one bit a byte
+        bool isKnown(uint32_t offset) const { return (known[offset / 64] >> (offset % 64) & 1u) != 0; }
+        void setKnown(uint32_t offset, bool on)
+        {
+            const uint64_t bit = uint64_t{1} << (offset % 64);
+            known[offset / 64] = on ? known[offset / 64] | bit : known[offset / 64] & ~bit;
+        }
     };
-    // Whether every byte lies in a page kept; a read that is not, once the cache is full, passes through.
-    bool holds(uint32_t address, uint32_t count) const;
-    bool passThrough(uint32_t address, uint32_t count, uint8_t* buffer, const PortRead& portRead);
     Page& page(uint32_t address);
     State state(uint32_t address);
     void store(uint32_t address, uint32_t count, const uint8_t* bytes);

@@ -16,12 +16,7 @@ constexpr uint32_t kStatusInactive = 0x800;
 uint32_t taskAddress(uint32_t n) { return KindObjectAddress(ObjectKind::Task, n); }
 const LayoutTable& taskLayout() { return KindLayout(ObjectKind::Task); }
 
-uint32_t taskClassAttributes()
-{
-    ClassCounts counts;
-    GetTaskCounts(counts);
-    return counts[0];
-}
+uint32_t taskClassAttributes() { return GetClassAttributes(ClassOf(ObjectKind::Task)); }
 
 // Field 4, or for an inactive task whose field 4 is 0 the base priority (field 12).
 int32_t priorityOf(int32_t priority, uint32_t status, int32_t basePriority)

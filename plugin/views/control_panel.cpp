@@ -219,8 +219,11 @@ void ControlPanel::OnInitialize()
         platform::messageBox(kernel::DescribeWorkspaceLoadError(code), dk::kPluginAppTitle, platform::MbOk);
         return;
     }
-    if (const std::string problem = LoadServicesImage(path); !problem.empty())
+    if (const std::string problem = LoadServicesImage(path); !problem.empty()) {
         platform::messageBox(problem, dk::kPluginAppTitle, platform::MbOk);
+        if (!self)
+            return; // the session ended while the box was open, and the panel with it
+    }
     m_initialized = true;
     UpdateState();
 }

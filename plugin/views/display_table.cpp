@@ -70,9 +70,8 @@ bool ShowsExceptionBacktrace()
 {
     if (!kernel::IsExceptionClassConfigured() || kernel::EnsureExceptionClassRecord() == 0)
         return false;
-    kernel::ClassCounts counts{};
-    kernel::GetExceptionCounts(counts);
-    return (counts[0] & 0x8) != 0;
+    // The class's attributes only: listing the display walks none of its objects.
+    return (kernel::GetClassAttributes(kernel::ClassOf(kernel::ObjectKind::Exception)) & 0x8) != 0;
 }
 
 std::vector<ListedDisplay> ListedDisplays(bool initialized, uint32_t classMask)

@@ -27,10 +27,10 @@ std::vector<KernelInfoRow> BuildKernelInfoRows()
     auto word = [&](std::size_t w, std::string (*text)(uint32_t)) { return read[w] ? text(kws[w]) : kStackNotRead; };
     kernel::DataFileHeader header;
     kernel::ReadDataFileHeader(header);
-    kernel::ClassCounts exceptions{};
+    // Only the exception class's attributes: its objects are not walked for this window.
     if (kernel::IsExceptionClassConfigured())
         kernel::EnsureExceptionClassRecord();
-    kernel::GetExceptionCounts(exceptions);
+    const uint32_t exceptionAttributes = kernel::GetClassAttributes(kernel::ClassOf(kernel::ObjectKind::Exception));
 
     const uint32_t version = props[1];
     const uint32_t stackEnd = props[4];
@@ -53,7 +53,7 @@ std::vector<KernelInfoRow> BuildKernelInfoRows()
                                                       : std::string(kStackNotRead));
     }
     rows.emplace_back("Current interrupt nesting level", word(0, dec));
-    if ((exceptions[0] & 0x8) != 0)
+    if ((exceptionAttributes & 0x8) != 0)
         rows.emplace_back("Maximum interrupt nesting level", word(4, dec));
     rows.emplace_back("Clock rate (Hz)", kernel::DecimalText(static_cast<int16_t>(header.entry2)));
     if (!whole)

@@ -165,6 +165,31 @@ TEST(HandClasses, RecordsAreCheckedByWhatTheyHold)
     EXPECT_EQ(FormatThreadName(3), "Work\\ter\\x7F");
     EXPECT_EQ(FormatThreadName(5), "<Thread #5>"); // in use: its name ends at the first byte not given
     EXPECT_EQ(FormatHandleText(ClassOf(K::Thread), 6), "<Thread #6>");
+    // Past where a list is cut, an object that fails its checks is named by its number, with why.
+    GetTaskCounts(counts);
+    EXPECT_EQ(FormatTaskName(3), "<Task #3: not read, it fails its checks>");
+    EXPECT_EQ(FormatTaskName(4), "<Task #4>");
+    EXPECT_EQ(FormatHandleText(ClassOf(K::Task), 9), "<Invalid Task handle #9>");
+}
+
+// A static name the target does not give (here its slot lies in no memory) is no fault of its object: the
+// list goes on past it, and its name says it could not be read.
+TEST(HandClasses, AStaticNameNotGivenLeavesItsObjectListed)
+{
+    HandKernel k;
+    k.addClass(K::Semaphore, 0x200000, 0, 3, 3, 0x8000, 7);
+    k.target.map(0x200000, 0x100 * 4);
+    k.target.map(0x8000, 8); // the slots of names 1 and 3, not 2's
+    k.target.map(0x8010, 8);
+    k.target.poke(0x8000, {'O', 'n', 'e', 0});
+    k.target.poke(0x8010, {'T', 'h', 'r', 'e', 'e', 0});
+    ASSERT_EQ(k.load(), LoadOk);
+    ClassCounts counts;
+    GetSemaphoreCounts(counts);
+    EXPECT_EQ(counts, (ClassCounts{0, 3, 0, 0, StopNone}));
+    EXPECT_EQ(FormatSemaName(1), "One");
+    EXPECT_EQ(FormatSemaName(2), "could not be read");
+    EXPECT_EQ(FormatSemaName(3), "Three");
 }
 
 // A healthy class of any size is listed whole; a class that claims more objects than its memory holds or a
@@ -190,7 +215,8 @@ TEST(HandClasses, CountsAreBoundedByTheMemoryTheyClaim)
 
     GetTaskCounts(counts);
     EXPECT_EQ(counts, (ClassCounts{0, 0, 0, 0x7FFFFFFFu, StopClaim}));
-    EXPECT_EQ(FormatTaskName(1).find("<Invalid"), 0u) << FormatTaskName(1);
+    // An object of a list cut whole is named by its number, with why the list is cut.
+    EXPECT_EQ(FormatTaskName(1), "<Task #1: not read, the class claims 2147483647 objects, more than the target holds>");
 
     GetMailboxCounts(counts);
     EXPECT_EQ(counts[1], 100000u);
@@ -632,9 +658,9 @@ TEST(HandHostile, HugeNameLengthAndRings)
     ASSERT_EQ(k.load(), LoadOk);
 
     EXPECT_EQ(GetSemaphoreName(1).value_or("?"), "Sem");
-    EXPECT_EQ(GetSemaphoreName(2).value_or("?"), ""); // 2 GiB beyond the pool: nothing readable
-    // A static object whose name cannot be read fails its record's checks: not a handle the target holds.
-    EXPECT_EQ(FormatSemaName(2), "<Invalid Semaphore handle #2>");
+    // 2 GiB beyond the pool: nothing readable, and a record no kernel writes (no name length is that long).
+    EXPECT_EQ(GetSemaphoreName(2).value_or("?"), "could not be read");
+    EXPECT_EQ(FormatSemaName(2), "<Semaphore #2: not read, the class record fails its checks>");
 
     MailboxMessage m{};
     ASSERT_EQ(ReadMailboxMessage(1, 1, m), 1);

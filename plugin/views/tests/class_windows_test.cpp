@@ -7,6 +7,7 @@
 #include "plugin/views/windows/mailbox_windows.h"
 #include "plugin/views/windows/ready_window.h"
 #include "plugin/views/windows/semaphore_window.h"
+#include "plugin/views/windows/task_windows.h"
 #include "plugin/views/windows/thread_windows.h"
 
 #include "plugin/kernel/object_readers.h"
@@ -348,6 +349,42 @@ TEST(LargeClasses, ACutListSaysSoInARow)
     EXPECT_EQ(row(list, 0)[0], "... the class claims 2147483647 objects, more than the target holds: none read");
     EXPECT_TRUE(list.isNoteRow(0));
     EXPECT_TRUE(window.popupForRow(0).empty());
+}
+
+// A task class that is not read (base and stride 0xFFFFFFFF, or records narrower than a task's fields),
+// over memory that reads 0x41 everywhere: Tasks shows no row of it, the null task's neither, only
+// why; the Task Ready List shows no task, only the same note.
+TEST(LargeClasses, ATaskClassNotReadShowsNoTaskInAnyWindow)
+{
+    const struct {
+        uint32_t base, count;
+        int32_t stride;
+        const char* note;
+    } cases[] = {
+        {0xFFFFFFFFu, 0xFFFFFFFFu, -1, "... the class claims 4294967295 objects, more than the target holds: none read"},
+        {0x100000, 5, 0x10, "... the class record fails its checks: 5 objects not read"}, // narrower than a task
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        QuietEnvironment quiet;
+        kernel::test::HandKernel k;
+        k.addClass(ObjectKind::Task, c.base, 0, c.count, c.count, 0, 0, 0, c.stride);
+        k.target.setFailUnmapped(false);
+        k.target.setUnmappedFill(0x41);
+        ASSERT_EQ(k.load(), 0);
+        WindowManager manager;
+        TasksWindow tasks(&manager);
+        tasks.Refresh();
+        ASSERT_EQ(tasks.list()->rowCount(), 1);
+        EXPECT_EQ(row(*tasks.list(), 0)[0], c.note);
+        EXPECT_TRUE(tasks.list()->isNoteRow(0));
+        ReadyListWindow ready(&manager);
+        ready.Refresh();
+        const ReportList& list = *ready.findChild<ReportList*>();
+        ASSERT_EQ(list.rowCount(), 1);
+        EXPECT_TRUE(list.isNoteRow(0));
+        EXPECT_EQ(list.cellText(0, 0), c.note);
+    }
 }
 
 // A class as large as the models allow, here 262,150 semaphores, is listed whole: no fixed limit cuts it,

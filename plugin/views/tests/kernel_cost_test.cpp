@@ -3,10 +3,13 @@
 // readable memory, or overwritten with 0xFF or random bytes); the task stacks of kernels with big stacks
 // listed whole and right; and every list that comes back on itself saying so in a row.
 
+#include "plugin/views/display_table.h"
 #include "plugin/views/kernel_info_rows.h"
 #include "plugin/views/object_list_window.h"
 #include "plugin/views/tests/views_fixture.h"
 #include "plugin/views/window_manager.h"
+#include "plugin/views/kit/list_sheet.h"
+#include "plugin/views/windows/semaphore_window.h"
 #include "plugin/views/windows/class_counts.h"
 
 #include "plugin/kernel/class_record.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <random>
 #include <set>
 
@@ -29,8 +33,9 @@ namespace {
 // records hold tells them from objects; NamelessZeros: Nameless claiming 0xFFFFFFFF objects in 2 MB of
 // zeros, records a free slot or a static object may hold, so only the count tells them from a kernel's;
 // NamelessZerosMost: the same claiming 0x7FFFFFFF, as many as a kernel can be configured with, so only the
-// memory the count claims tells them from a kernel's.
-enum class Garbage { None, Claims, Nameless, NamelessZeros, NamelessZerosMost, AllOnes, Random };
+// memory the count claims tells them from a kernel's; NamelessRepeated and NamelessSelfLinked: the same over
+// a semaphore's record again and again, or over records each of whose words links to the record itself.
+enum class Garbage { None, Claims, Nameless, NamelessZeros, NamelessZerosMost, NamelessRepeated, NamelessSelfLinked, AllOnes, Random };
 
 const char* nameOf(Garbage g)
 {
@@ -39,6 +44,8 @@ const char* nameOf(Garbage g)
            : g == Garbage::Nameless ? "nameless claims"
            : g == Garbage::NamelessZeros ? "nameless claims in zeros"
            : g == Garbage::NamelessZerosMost ? "nameless claims of the most objects in zeros"
+           : g == Garbage::NamelessRepeated ? "nameless claims over a repeated record"
+           : g == Garbage::NamelessSelfLinked ? "nameless claims over records linked to themselves"
            : g == Garbage::AllOnes  ? "0xFF"
                                     : "random";
 }
@@ -55,16 +62,19 @@ uint32_t extent(const kernel::LayoutTable& t)
 // Makes garbage of the loaded demo: class entries that claim millions of objects in 2 MB of readable
 // bytes, or every class entry and object overwritten (reads outside the target's memory then
 // give the same pattern for 0xFF, or fail).
-void makeGarbage(GeneratedKernel& k, Garbage how)
+void makeGarbage(GeneratedKernel& k, Garbage how, uint32_t claimed = 0)
 {
     if (how == Garbage::None)
         return;
     kernel::test::FakeTarget& target = k.target();
-    if (how == Garbage::Claims || how == Garbage::Nameless || how == Garbage::NamelessZeros ||
-        how == Garbage::NamelessZerosMost) {
-        const bool zeros = how == Garbage::NamelessZeros || how == Garbage::NamelessZerosMost;
-        simtarget::ClaimGarbage(k.builder(), 41, how != Garbage::Claims, zeros,
-                                how == Garbage::NamelessZeros ? 0xFFFFFFFFu : 0x7FFFFFFFu);
+    if (how != Garbage::AllOnes && how != Garbage::Random) {
+        const simtarget::GarbageFill fill =
+            how == Garbage::NamelessZeros || how == Garbage::NamelessZerosMost ? simtarget::GarbageFill::Zeros
+            : how == Garbage::NamelessRepeated                                 ? simtarget::GarbageFill::Repeated
+            : how == Garbage::NamelessSelfLinked                               ? simtarget::GarbageFill::SelfLinked
+                                                                               : simtarget::GarbageFill::Random;
+        simtarget::ClaimGarbage(k.builder(), 41, how != Garbage::Claims, fill,
+                                claimed != 0 ? claimed : how == Garbage::NamelessZeros ? 0xFFFFFFFFu : 0x7FFFFFFFu);
         for (const simtarget::MemoryBlock& block : k.builder().memory().blocks())
             target.poke(block.address, block.data);
         return;
@@ -119,14 +129,17 @@ struct Cost {
     int stoppedLists = 0; // rows that say a list stops at an object or a class that fails its checks
     int repeats = 0;      // rows that say a list repeats
     std::size_t writes = 0;
+    uint64_t calls = 0;  // debugger read calls (one a byte), opening and stop
+    uint64_t listed = 0; // objects the lists show, over every class
+    double perObject() const { return static_cast<double>(calls) / static_cast<double>(std::max<uint64_t>(listed, 1)); }
 };
 
-Cost openEverythingAndStop(Garbage how, void (*build)(simtarget::TargetBuilder&) = &simtarget::BuildDemo)
+Cost openEverythingAndStop(Garbage how, const GeneratedKernel::Build& build = &simtarget::BuildDemo, uint32_t claimed = 0)
 {
     QuietEnvironment quiet;
     GeneratedKernel k(build);
     EXPECT_EQ(k.load(), 0);
-    makeGarbage(k, how);
+    makeGarbage(k, how, claimed);
     kernel::test::FakeTarget& target = k.target();
     kernel::FreeClassRecords(); // classes load at their first use, as after Initialize
     kernel::DropTargetReadCache();
@@ -150,13 +163,21 @@ Cost openEverythingAndStop(Garbage how, void (*build)(simtarget::TargetBuilder&)
     manager.OnTargetStopped();
     drainEvents();
     cost.stop = target.bytesRead - beforeStop;
+    cost.calls = target.bytesRead - start;
+    for (int kind = 0; kind < kernel::kObjectKindCount; ++kind) {
+        kernel::ClassCounts counts{};
+        if (kernel::LoadClassRecord(kernel::ClassOf(static_cast<kernel::ObjectKind>(kind))))
+            kernel::FillClassCounts(counts, kernel::ClassOf(static_cast<kernel::ObjectKind>(kind)));
+        cost.listed += uint64_t{counts[1]} + counts[2];
+    }
     const std::vector<std::string> cells = allCells(manager);
     cost.stoppedLists = countContaining(cells, "fails its checks") + countContaining(cells, "more than the target holds");
     cost.repeats = countContaining(cells, kRepeatedListText);
     cost.writes = target.writes.size();
     std::cout << nameOf(how) << ": " << manager.windows().size() << " windows, reads opening " << cost.opening << ", stop "
               << cost.stop << ", lists stopped at a failed check " << cost.stoppedLists << ", repeats " << cost.repeats
-              << std::endl;
+              << ", read calls " << cost.calls << " for " << cost.listed << " objects listed (" << cost.perObject()
+              << " a listed object)" << std::endl;
     manager.CloseAllWindows();
     return cost;
 }
@@ -178,6 +199,110 @@ TEST(KernelCost, GarbageCostsNoMoreThanTheHealthyDemo)
         EXPECT_GT(garbage.stoppedLists, 0);
         EXPECT_EQ(garbage.writes, 0u);
     }
+}
+
+// Claims of 2^8 to 2^31 objects in every class, over zeros, a repeated record or records linked to
+// themselves: where the memory holds them (records a kernel may hold) they are listed, at no more read calls
+// per listed object than a healthy kernel listing as many semaphores; claims the memory cannot hold are
+// refused within ten times the healthy demo's session.
+void expectClaimsCostNoMoreThanAHealthyKernel(Garbage how)
+{
+    static const Cost demo = openEverythingAndStop(Garbage::None);
+    static std::map<uint32_t, Cost> healthy; // by count, shared by the fills
+    int claims = 0;
+    for (const uint32_t power : {8u, 10u, 16u, 24u, 31u}) {
+        const uint32_t count = power == 31 ? 0x7FFFFFFFu : 1u << power;
+        SCOPED_TRACE(count);
+        const Cost garbage = openEverythingAndStop(how, &simtarget::BuildDemo, count);
+        ++claims;
+        if (garbage.listed > demo.listed + 64) {
+            if (healthy.count(count) == 0)
+                healthy[count] = openEverythingAndStop(Garbage::None, [count](simtarget::TargetBuilder& b) {
+                    simtarget::BuildManySemaphores(b, count);
+                });
+            EXPECT_LE(garbage.perObject(), healthy[count].perObject());
+        } else {
+            EXPECT_LE(garbage.calls, 10 * demo.calls);
+        }
+        EXPECT_EQ(garbage.writes, 0u);
+    }
+    std::cout << claims << " claims, " << nameOf(how) << std::endl;
+}
+
+TEST(KernelCost, ClaimsOverZerosCostPerObjectNoMoreThanAHealthyKernel)
+{
+    expectClaimsCostNoMoreThanAHealthyKernel(Garbage::NamelessZerosMost);
+}
+
+TEST(KernelCost, ClaimsOverARepeatedRecordCostPerObjectNoMoreThanAHealthyKernel)
+{
+    expectClaimsCostNoMoreThanAHealthyKernel(Garbage::NamelessRepeated);
+}
+
+TEST(KernelCost, ClaimsOverSelfLinkedRecordsCostPerObjectNoMoreThanAHealthyKernel)
+{
+    expectClaimsCostNoMoreThanAHealthyKernel(Garbage::NamelessSelfLinked);
+}
+
+// A window pays nothing for a class it does not list: Kernel Information (and the panel's list of
+// displays) read the same bytes whether every class holds the demo's few objects or 2,048 zero records.
+TEST(KernelCost, AWindowPaysNothingForAClassItDoesNotList)
+{
+    uint64_t reads[2] = {};
+    for (const Garbage how : {Garbage::None, Garbage::NamelessZerosMost}) {
+        QuietEnvironment quiet;
+        GeneratedKernel k(&simtarget::BuildDemo);
+        ASSERT_EQ(k.load(), 0);
+        makeGarbage(k, how, 2048);
+        kernel::FreeClassRecords();
+        kernel::DropTargetReadCache();
+        WindowManager manager;
+        const uint64_t before = k.target().bytesRead;
+        manager.OnDisplayCommand(1);
+        drainEvents();
+        ShowsExceptionBacktrace();
+        reads[how == Garbage::None ? 0 : 1] = k.target().bytesRead - before;
+        manager.CloseAllWindows();
+    }
+    std::cout << "Kernel Information: " << reads[0] << " bytes read on the demo, " << reads[1]
+              << " with 2,048 records in every class" << std::endl;
+    EXPECT_EQ(reads[1], reads[0]);
+}
+
+// A healthy kernel of 262,150 named semaphores, whose records span more than 4 MB: a refresh of the
+// unchanged target (the read cache dropped, as at a stop) reads each byte the Semaphores list shows once,
+// its records and its names up to their terminators (the read cache keeps what the windows read, whatever
+// its size).
+TEST(KernelCost, ARefreshOfABigKernelReadsEachShownByteOnce)
+{
+    constexpr uint32_t kSemaphores = 262150;
+    QuietEnvironment quiet;
+    GeneratedKernel k([](simtarget::TargetBuilder& b) { simtarget::BuildManySemaphores(b, kSemaphores); });
+    ASSERT_EQ(k.load(), 0);
+    const int cls = kernel::ClassOf(kernel::ObjectKind::Semaphore);
+    // The refresh of a stop: the cache was dropped when the target ran.
+    auto refresh = [&k, cls] {
+        kernel::DropTargetReadCache();
+        const uint64_t before = k.target().bytesRead;
+        kernel::ClassCounts counts;
+        kernel::FillClassCounts(counts, cls);
+        ListSheet sheet;
+        sheet.setColumns(SemaphoreColumns(), ColumnContext{counts[0], true, true, 0});
+        FillSemaphoreRows(sheet, counts);
+        EXPECT_EQ(sheet.rowCount(), static_cast<int>(kSemaphores));
+        return k.target().bytesRead - before;
+    };
+    const uint64_t reads = refresh();
+    const kernel::KwsDescriptor* d = kernel::GetKwsDescriptor();
+    ASSERT_NE(d, nullptr);
+    // Each semaphore's record and its name "Sem<n>" with its terminator.
+    uint64_t shown = uint64_t{kSemaphores} * extent(d->objects[static_cast<std::size_t>(kernel::ObjectKind::Semaphore)]);
+    for (uint32_t n = 1; n <= kSemaphores; ++n)
+        shown += 3 + std::to_string(n).size() + 1;
+    std::cout << kSemaphores << " semaphores, " << shown << " bytes shown: a refresh reads " << reads
+              << " bytes, a debugger read call each" << std::endl;
+    EXPECT_GT(shown, uint64_t{4} << 20);
+    EXPECT_LE(reads, shown + 4096); // and the kernel's own structures
 }
 
 // Reset Statistics writes to the objects the list shows, which passed their checks, and to nothing else a

@@ -245,7 +245,8 @@ int main(int argc, char** argv)
             target = b.build();
             if (mode.rfind("garbage-", 0) == 0) {
                 const bool zeros = mode.rfind("garbage-nameless-zeros", 0) == 0;
-                simtarget::ClaimGarbage(b, 41, mode != "garbage-claims", zeros,
+                simtarget::ClaimGarbage(b, 41, mode != "garbage-claims",
+                                        zeros ? simtarget::GarbageFill::Zeros : simtarget::GarbageFill::Random,
                                         mode == "garbage-nameless-zeros" ? 0xFFFFFFFFu : 0x7FFFFFFFu);
                 target.memory = b.memory().blocks();
             }

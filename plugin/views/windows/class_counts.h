@@ -5,6 +5,7 @@
 
 #include "plugin/kernel/object_classes.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,24 @@ inline kernel::ClassCounts ReadCounts(bool (*configured)(), int (*ensure)(), voi
 
 // The last object number of a class: static + dynamic.
 inline uint32_t LastObject(const kernel::ClassCounts& counts) { return counts[1] + counts[2]; }
+
+// Whether the class's objects were read: not when the class or its record fails its checks, nor when the
+// target refused the reads before any was read. Then no row of the class shows data, object 0's neither.
+inline bool ObjectsRead(const kernel::ClassCounts& counts)
+{
+    const uint32_t stop = counts[kernel::kCountsStop];
+    return stop != kernel::StopClaim && stop != kernel::StopRecord && !(stop == kernel::StopRefused && LastObject(counts) == 0);
+}
+
+// For a window that shows a class's objects only where others name them (the current task, the ready
+// ones): the class's counts when it is known, without walking its objects, that they were not read.
+inline std::optional<kernel::ClassCounts> NotReadCounts(int cls)
+{
+    kernel::ClassCounts counts{};
+    if (kernel::FillKnownClassCounts(counts, cls) && !ObjectsRead(counts))
+        return counts;
+    return std::nullopt;
+}
 
 inline constexpr const char* kNotInUse = "<not in use>";
 // The last row of a list of entries that shows only its first ones.

@@ -136,10 +136,16 @@ void FillBacktraceRows(ListSheet& sheet)
     if (chain > depth || repeats)
         sheet.set(sheet.addRow(), 1, chain > depth ? "... " + dec(chain - depth) + (repeats ? "+" : "") + " more frames"
                                                    : "... the chain repeats here");
-    const int last = kernel::IsTaskClassConfigured() ? addRow("Task", kernel::FormatTaskName(kernel::GetCurrentTask()))
-                                                     : addRow("----", "main()");
+    // The current task is named only when its class was read; else the row says it was not, and why.
+    const auto tasksNotRead =
+        kernel::IsTaskClassConfigured() ? NotReadCounts(kernel::ClassOf(kernel::ObjectKind::Task)) : std::nullopt;
+    const int last = !kernel::IsTaskClassConfigured() ? addRow("----", "main()")
+                     : !tasksNotRead ? addRow("Task", kernel::FormatTaskName(kernel::GetCurrentTask()))
+                                     : addRow("Task", kStackNotRead);
     if (!frames.empty())
         writeFrameRegisters(sheet, last, frames.back()[0]);
+    if (tasksNotRead)
+        sheet.addNoteRow(NotReadText(*tasksNotRead));
 }
 
 ExceptionsWindow::ExceptionsWindow(WindowManager* manager) : ObjectListWindow(manager, exceptionsSpec()) {}

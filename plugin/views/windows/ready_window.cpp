@@ -17,6 +17,11 @@ void FillReadyListRows(ListSheet& sheet)
     uint32_t read = 0;
     uint32_t current = 0;
     if (kernel::IsTaskClassConfigured()) {
+        // A task class not read shows no task: the list says why instead.
+        if (const auto tasks = NotReadCounts(kernel::ClassOf(kernel::ObjectKind::Task))) {
+            sheet.addNoteRow(NotReadText(*tasks));
+            return;
+        }
         current = kernel::GetCurrentTask();
         read = std::min<uint32_t>(kernel::ReadReadyList(entries.data(), kReadyListMaximum + 1), kReadyListMaximum + 1);
     }

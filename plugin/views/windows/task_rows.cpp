@@ -57,6 +57,10 @@ std::vector<ColumnSpec> TaskColumns()
 
 void FillTaskRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
+    if (!ObjectsRead(counts)) {
+        AddNotReadRow(sheet, counts);
+        return;
+    }
     kernel::TaskStatusContext context; // read once for every row of this refresh
     for (uint32_t n = 0; n <= LastObject(counts); ++n) {
         const int row = sheet.addRow(n);
@@ -89,6 +93,10 @@ const RegisterGrid& TaskRegisterGrid()
 void FillTaskRegisterRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     const RegisterGrid& grid = TaskRegisterGrid();
+    if (!ObjectsRead(counts)) {
+        AddNotReadRow(sheet, counts);
+        return;
+    }
     const uint32_t current = kernel::GetCurrentTask();
     const uint32_t last = LastObject(counts);
     RegisterMaximum maximum;

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QApplication>
+#include <QPointer>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -733,7 +734,7 @@ bool HostSession::execute(const ScenarioCommand& c)
         std::size_t held = m_kernel.breakpoints().size();
         return held == *count ? true : fail(c, "the debugger holds " + std::to_string(held));
     }
-    if (c.name == "click" || c.name == "command") {
+    if (c.name == "click" || c.name == "click-queued" || c.name == "command") {
         if (!need(1))
             return false;
         bool done = false;
@@ -746,7 +747,15 @@ bool HostSession::execute(const ScenarioCommand& c)
             bool ran = runOnGui(c, [&] {
                 for (QWidget* widget : QApplication::allWidgets()) {
                     if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->objectName() == name) {
-                        button->click();
+                        if (c.name == "click-queued") {
+                            // As a user's click comes: from the event loop, after this step returns.
+                            QMetaObject::invokeMethod(button, [guard = QPointer<QAbstractButton>(button)] {
+                                if (guard)
+                                    guard->click();
+                            }, Qt::QueuedConnection);
+                        } else {
+                            button->click();
+                        }
                         done = true;
                         return;
                     }

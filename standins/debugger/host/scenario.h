@@ -25,6 +25,8 @@
 //   expect-calls <entry> <count> | expect-calls <entry> >= <count>
 //   expect-breakpoints <count>         breakpoints the debugger holds
 //   click <objectName>                 clicks a button or triggers an action by its object name
+//   click-queued <objectName>          clicks the button from the event loop once the step has returned
+//                                      (a click that opens a modal window inside a modal window)
 //   command <id>                       an IDE command, as from a menu
 //   popup "<title>"                    a right click on the first row of the window's list
 //   expect-popup | expect-no-popup     a popup menu is open, or none (waits up to 60 s)

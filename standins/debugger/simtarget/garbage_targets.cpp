@@ -18,14 +18,30 @@ int64_t layoutEnd(const LayoutTable& t)
 
 } // namespace
 
-uint32_t ClaimGarbage(TargetBuilder& b, uint32_t seed, bool nameless, bool zeroFilled, uint32_t claimed)
+uint32_t ClaimGarbage(TargetBuilder& b, uint32_t seed, bool nameless, GarbageFill fill, uint32_t claimed)
 {
     constexpr uint32_t kArea = 2u << 20;
+    constexpr uint32_t kNamelessRecord = 0x60;
     const uint32_t area = b.allocate(kArea, 16);
     std::mt19937 random(seed);
+    std::vector<uint8_t> record(kNamelessRecord);
+    const uint32_t first = b.objectCount(ObjectKind::Semaphore) ? b.objectAddress(ObjectKind::Semaphore, 1) : 0;
+    for (uint32_t i = 0; i < kNamelessRecord; ++i)
+        record[i] = first ? static_cast<uint8_t>(b.memory().get(first + i, 1)) : 0;
     std::vector<uint8_t> bytes(kArea);
-    for (uint8_t& byte : bytes)
-        byte = zeroFilled ? 0 : static_cast<uint8_t>(random());
+    for (uint32_t i = 0; i < kArea; ++i) {
+        switch (fill) {
+        case GarbageFill::Random: bytes[i] = static_cast<uint8_t>(random()); break;
+        case GarbageFill::Zeros: bytes[i] = 0; break;
+        case GarbageFill::Repeated: bytes[i] = record[i % kNamelessRecord]; break;
+        case GarbageFill::SelfLinked: {
+            const uint32_t own = area + i / kNamelessRecord * kNamelessRecord;
+            const uint32_t shift = b.spec().littleEndian ? 8 * (i % 4) : 8 * (3 - i % 4);
+            bytes[i] = static_cast<uint8_t>(own >> shift);
+            break;
+        }
+        }
+    }
     b.memory().putBytes(area, bytes);
     const uint32_t table = b.kwsAddress() + static_cast<uint32_t>(b.layout(Structure::Kws).offsets[11]);
     const LayoutTable& e = b.layout(Structure::ClassEntry);
@@ -40,7 +56,8 @@ uint32_t ClaimGarbage(TargetBuilder& b, uint32_t seed, bool nameless, bool zeroF
         b.setStructField(e, entry, 2, claimed);
         b.setStructField(e, entry, 3, claimed);
         b.setStructField(e, entry, 4, stride);
-        b.setStructField(e, entry, 5, area + static_cast<uint32_t>(k) * 0x1000);
+        // 0x1020 apart: a whole number of nameless records.
+        b.setStructField(e, entry, 5, area + static_cast<uint32_t>(k) * 0x1020);
         b.setStructField(e, entry, 6, nameless ? 0 : area + kArea / 2 + static_cast<uint32_t>(k) * 0x1000);
         b.setStructField(e, entry, 7, nameless ? 0 : 15);
     }

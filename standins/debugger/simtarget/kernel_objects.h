@@ -105,13 +105,16 @@ void BuildCyclicDemo(TargetBuilder& b);
 // use under the name "Work\ter" (a tab in it), waiting for mutex 1 "MutexA", which Main owns; thread 1
 // "ThrA" static, dynamic thread slots 2, 4 and 6 free, 3 "ThrC" and 5 "ThrE" in use, on level 1 "LevelA".
 void BuildFreeSlotDemo(TargetBuilder& b);
+// What the garbage area holds: random bytes, zeros, one record (the first semaphore's) again and again, or
+// records each of whose words holds the record's own address (every link leads back to its record).
+enum class GarbageFill { Random, Zeros, Repeated, SelfLinked };
 // Turns a built kernel into garbage that claims millions of objects in memory the target can read: every
 // class entry claims `claimed` objects (by default the most a kernel can be configured with), all static,
-// whose records and names lie in a 2 MB area of random bytes (records of 16 bytes in every other class, of
-// their layout's length in the others). The kernel's own structures stay sound. `nameless`: every class
-// keeps no names and its records are 0x60 bytes, so only what the records hold can tell them from a
-// kernel's; `zeroFilled`: the area holds zeros, not random bytes. Returns the area's address.
-uint32_t ClaimGarbage(TargetBuilder& b, uint32_t seed, bool nameless = false, bool zeroFilled = false,
+// whose records and names lie in a 2 MB area (records of 16 bytes in every other class, of their layout's
+// length in the others). The kernel's own structures stay sound. `nameless`: every class keeps no names
+// and its records are 0x60 bytes, each class's table starting on a record of the area, so only what the
+// records hold can tell them from a kernel's. Returns the area's address.
+uint32_t ClaimGarbage(TargetBuilder& b, uint32_t seed, bool nameless = false, GarbageFill fill = GarbageFill::Random,
                       uint32_t claimed = 0x7FFFFFFF);
 // `tasks` tasks and `others` objects spread over the other classes.
 void BuildBulk(TargetBuilder& b, uint32_t tasks, uint32_t others);
