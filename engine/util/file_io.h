@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include "engine/util/save_lock.h"
+#include "engine/util/save_record.h"
 
 namespace engine {
 
@@ -103,16 +104,16 @@ public:
     void drop(const std::string& target);
     // Closes and removes the temporary.
     void forget(Held& held);
-    // Gives every held temporary a name (writing those kept in memory), holding the signals from then on
-    // until the commit ends; false when one could not be named.
+    // Gives every held temporary a name (writing those kept in memory) once the save record names them,
+    // holding the signals from then on until the commit ends; false when one could not be named.
     bool nameHeld();
-    // Removes the files a killed save of `target` left beside it (never a file the commit writes).
-    void removeLeftTemporaries(const std::string& target);
-    // Locks the folder of `target` for as long as the commit lives; false when another save kept it.
+    // Locks the folder of `target` for as long as the commit lives; false when another save kept it. Once
+    // it is locked, a save that was killed before it ended and left its record beside `target` is completed
+    // or undone (FinishInterruptedSave).
     bool lockFolderOf(const std::string& target);
     // Locks the folders of every file the commit will write before the first is written, within one wait;
-    // false when another save kept one all that time. Once they are locked, the files killed saves of
-    // `targets` left beside them are removed.
+    // false when another save kept one all that time. Once they are locked, killed saves are finished as
+    // by lockFolderOf.
     bool lockFoldersOf(const std::vector<std::string>& targets);
 
 private:
@@ -122,9 +123,9 @@ private:
     int m_heldFailures = 0;
     SaveLocks m_locks;
     bool m_signalsHeld = false;
-    // The files the commit writes, and the names of possible leftovers found in each folder.
-    std::vector<std::string> m_targets;
-    std::map<std::string, std::vector<std::string>> m_scanned;
+    // Names every file of the save's own while the commit has any on the disk.
+    SaveRecord m_record;
+    int m_reserve = -1; // the descriptor the record takes
 };
 
 // A test's view of the steps of a save (a temporary written, a name given, a file put in place, an old

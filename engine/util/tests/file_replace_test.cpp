@@ -61,17 +61,13 @@ TEST(FileReplace, ATemporaryIsANewFileAndNoOtherFileIsTouched)
         EXPECT_EQ(dir.read(temporaries[0]), "new");
         EXPECT_EQ(dir.read("control.app"), "old");
     }
-    EXPECT_EQ(dir.fileCount(), 4u) << "the unmade commit's temporary is gone";
-    // What a killed save of control.app left goes with its next save; another file's stays.
-    dir.write("control.apptemp.Ab12Cd", "left by a killed save");
-    dir.write("monitor.apptemp.Ab12Cd", "left by a killed save of another file");
+    EXPECT_EQ(dir.fileCount(), 4u) << "the unmade commit's temporary and its record are gone";
     ASSERT_TRUE(ReplaceFileContents(target, "new"));
     EXPECT_EQ(dir.read("control.app"), "new");
     EXPECT_EQ(dir.read("control.apptemp"), "a listed file");
     EXPECT_EQ(dir.read("victim"), "not the program's");
     EXPECT_TRUE(fs::is_symlink(dir.file("control.apptemp.000000")));
-    EXPECT_FALSE(fs::exists(dir.file("control.apptemp.Ab12Cd")));
-    EXPECT_EQ(dir.fileCount(), 5u);
+    EXPECT_EQ(dir.fileCount(), 4u);
 }
 
 TEST(FileReplace, AFailureNamesTheUsersFileAndSaysWhy)

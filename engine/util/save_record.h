@@ -1,0 +1,70 @@
+#pragma once
+// The record a save keeps beside the last file it replaces while it has files of its own on the disk. It
+// names every temporary before the temporary gets its name, and, once every temporary is written and named,
+// the file each one replaces with the identities (inode numbers) of the new and the old file: that line is
+// the commit. The record is removed once the save has ended. A program that finds a record a save left (the
+// program was killed, or the power lost) completes that save when it holds the commit, or undoes it when it
+// does not (or the save had begun to put back what it replaced), and removes the temporaries it names, so
+// every file of that save holds the old version or the new one. Nothing the record does not name is removed,
+// and a named file only when it is still the very file the save made (same inode, owned by the user).
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace engine {
+
+// The record's path for a save whose last file is `target`: ".<name>.saving" in the target's folder.
+std::string SaveRecordPathOf(const std::string& target);
+
+class SaveRecord {
+public:
+    SaveRecord() = default;
+    ~SaveRecord();
+    SaveRecord(const SaveRecord&) = delete;
+    SaveRecord& operator=(const SaveRecord&) = delete;
+
+    // A temporary the save is about to name: its folder-relative name beside `target`, and its inode (0
+    // when it is created under that name, so that its inode is not known yet).
+    struct Temporary {
+        std::string target;
+        std::string name;
+        ino_t inode = 0;
+    };
+    // Creates the record beside `last` naming `temporaries`, flushed with its folder before any is named;
+    // false (errno set) when it cannot be made, or a file already has its name.
+    bool begin(const std::string& last, const std::vector<Temporary>& temporaries);
+    // A copy of the old version of `target` about to be made under `name`, to be put back should the commit
+    // fail (where the file system cannot exchange two names); false when it could not be recorded.
+    bool aside(const std::string& target, const std::string& name, ino_t inode);
+    // The commit: each file with its named temporary, the new file's inode and the old one's (0: no old
+    // file). Flushed before the first rename; false (errno set) when it could not be written.
+    struct Commit {
+        std::string target;
+        std::string name;
+        ino_t newInode = 0;
+        ino_t oldInode = 0;
+    };
+    bool commit(const std::vector<Commit>& files);
+    // Says the save puts back what it replaced (a rename failed midway): from here a program that finds
+    // the record undoes the save.
+    void undo();
+    // Removes the record (the save has ended, whichever way).
+    void end();
+    bool open() const { return m_fd >= 0; }
+
+private:
+    bool append(const std::string& lines);
+
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// Completes or undoes the save whose record lies beside `target`, if there is one, when this thread holds
+// the save lock of its folder (and takes those of the other folders it names); otherwise leaves it.
+void FinishInterruptedSave(const std::string& target);
+// The same for a program about to read `path` (followed to the file a save replaces), which takes the
+// folder's save lock for it: a save going on meanwhile is waited for.
+void FinishInterruptedSaveOf(const std::string& path);
+
+} // namespace engine
