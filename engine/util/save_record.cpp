@@ -190,14 +190,14 @@ void completeOrUndo(const Parsed& record)
 
 } // namespace
 
-std::string SaveRecordPathOf(const std::string& target)
+std::string SaveRecordPathOf(const std::string& target, int choice)
 {
     const std::filesystem::path path(target);
     std::string name = "." + path.filename().string();
-    static constexpr std::size_t kAdded = 7; // "." and ".saving"
-    if (name.size() + kAdded - 1 > NAME_MAX)
-        name.resize(NAME_MAX - (kAdded - 1));
-    name += ".saving";
+    const std::string added = ".saving" + (choice > 0 ? std::to_string(choice) : std::string());
+    if (name.size() + added.size() > NAME_MAX)
+        name.resize(NAME_MAX - added.size());
+    name += added;
     return (std::filesystem::path(folderOf(target)) / name).string();
 }
 
@@ -213,8 +213,13 @@ bool SaveRecord::append(const std::string& lines)
 
 bool SaveRecord::begin(const std::string& last, const std::vector<Temporary>& temporaries)
 {
-    m_path = SaveRecordPathOf(absolute(last));
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A file of the user's under the record's name stays as it is: the record takes the next name.
+    for (int choice = 0; choice < kSaveRecordChoices && m_fd < 0; ++choice) {
+        m_path = SaveRecordPathOf(absolute(last), choice);
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (m_fd < 0)
         return false;
     std::string lines(kHeader);
@@ -274,17 +279,21 @@ void SaveRecord::end()
     flushFolder(folderOf(m_path));
 }
 
-void FinishInterruptedSave(const std::string& target)
+namespace {
+
+// Completes or undoes the save whose record is at `path`, when it is one; false when no file has that name.
+bool finishRecord(const std::string& path)
 {
-    const std::string path = SaveRecordPathOf(absolute(target));
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+    if (::lstat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
         info.st_size < static_cast<off_t>(kHeader.size()) || info.st_size > kLargestRecord ||
         !HoldsSaveLockOf(path))
-        return;
+        return true;
     std::string text;
     if (ReadWholeFile(path, text) != ReadResult::Ok || text.compare(0, kHeader.size(), kHeader) != 0)
-        return;
+        return true;
     const Parsed record = parse(text);
     std::vector<std::string> targets;
     for (const Entry& entry : record.entries)
@@ -294,7 +303,7 @@ void FinishInterruptedSave(const std::string& target)
     others.lockFoldersOf(targets);
     for (const std::string& file : targets) {
         if (!HoldsSaveLockOf(file))
-            return; // finished by a later open or save that can lock them all
+            return true; // finished by a later open or save that can lock them all
     }
     completeOrUndo(record);
     std::string last;
@@ -306,13 +315,30 @@ void FinishInterruptedSave(const std::string& target)
     }
     ::unlink(path.c_str());
     flushFolder(folderOf(path));
+    return true;
+}
+
+// Whether a record of a save of `target` may be there (a file under the record's first name).
+bool mayHaveRecord(const std::string& target)
+{
+    struct stat info {};
+    return ::lstat(SaveRecordPathOf(target).c_str(), &info) == 0;
+}
+
+} // namespace
+
+void FinishInterruptedSave(const std::string& target)
+{
+    const std::string full = absolute(target);
+    // A record takes a later name only while the earlier ones are taken.
+    for (int choice = 0; choice < kSaveRecordChoices && finishRecord(SaveRecordPathOf(full, choice)); ++choice) {
+    }
 }
 
 void FinishInterruptedSaveOf(const std::string& path)
 {
-    const std::string target = SaveTargetOf(path);
-    struct stat info {};
-    if (::lstat(SaveRecordPathOf(absolute(target)).c_str(), &info) != 0)
+    const std::string target = absolute(SaveTargetOf(path));
+    if (!mayHaveRecord(target))
         return;
     SaveLocks lock;
     if (lock.lockFolderOf(target))

@@ -14,8 +14,11 @@
 
 namespace engine {
 
-// The record's path for a save whose last file is `target`: ".<name>.saving" in the target's folder.
-std::string SaveRecordPathOf(const std::string& target);
+// A path the record of a save whose last file is `target` may have: ".<name>.saving" in the target's folder,
+// or, where a file of the user's has that name, ".<name>.saving<n>" for `choice` n from 1 to
+// kSaveRecordChoices - 1.
+inline constexpr int kSaveRecordChoices = 10;
+std::string SaveRecordPathOf(const std::string& target, int choice = 0);
 
 class SaveRecord {
 public:
