@@ -20,6 +20,7 @@
 #include "engine/records/text_field.h"
 #include "engine/util/print_text.h"
 #include "engine/util/save_lock.h"
+#include "engine/util/tests/leftover_names.h"
 #include "engine/files/file_chooser.h"
 #include "platform/core/tests/run_unprivileged.h"
 
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -304,6 +306,28 @@ TEST_F(MainWindow, SaveAllPassesOverAKernelThatMayNotBeSavedAndWritesEverythingE
     EXPECT_EQ(m_window->PromptSaveChanges(true, false), 1);
     ASSERT_EQ(m_boxes->service().texts().size(), 1u);
     EXPECT_EQ(m_boxes->service().texts()[0], "Save kernel 'Comms' to disk?");
+}
+
+// Files of the user's under every name a save's temporary, its record or the code generator's temporary
+// could have, old and new, beside the demo: Save All of every file keeps each byte for byte.
+TEST_F(MainWindow, SaveAllKeepsEveryUserFileNamedLikeAnythingASaveMakes)
+{
+    const engine::testing::PlantedFiles planted = engine::testing::PlantLeftoverLikeFiles(
+        m_projectDir, {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"});
+    startWindow(true);
+    engine::ProjectRecord& project = m_window->GetProject();
+    for (int32_t c = 0; c < project.cpuCount; ++c) {
+        project.cpus[c].kernel.edited = 1;
+        for (int32_t a = 0; a < project.cpus[c].applicationCount; ++a)
+            project.cpus[c].applications[a].edited = 1;
+    }
+    engine::setText(project.name, "Renamed");
+    project.edited = 1;
+    m_window->OnFileSaveAll();
+    EXPECT_TRUE(m_boxes->service().texts().empty()) << m_boxes->service().texts().front();
+    EXPECT_NE(readFile(demoPath()).find("Name=Renamed"), std::string::npos);
+    EXPECT_EQ(engine::testing::ChangedOf(m_projectDir, planted), std::vector<std::string>{});
+    std::printf("%zu files of the user's beside the demo\n", planted.size());
 }
 
 // Save All saves the edited files as one: when one cannot be written it is named, no file changes and every
@@ -761,6 +785,34 @@ TEST_F(MainWindow, AFailedGenerationIsReportedPerApplicationAndTheSummaryStillSh
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(m_dialogs.statuses.size(), 1u);
     EXPECT_EQ(m_dialogs.statuses[0].message, "Code generation is complete.");
+}
+
+// While Generate All runs, the status bar says which application of which CPU is being generated, of how
+// many (here read at each application's failure box, shown while its call runs); at the end it is gone.
+TEST_F(MainWindow, GenerateAllSaysWhichApplicationItGeneratesOfHowMany)
+{
+    struct StatusAtEachBox : platform::MessageService {
+        CMainDialog* window = nullptr;
+        std::vector<std::string> seen;
+        int show(const std::string&, const std::string&, unsigned) override
+        {
+            seen.push_back(platform::toBytes(window->statusBar()->currentMessage()));
+            return platform::IdOk;
+        }
+    } boxes;
+    startWindow(true);
+    boxes.window = m_window.get();
+    setenv("OMBA_CODEGEN_FAIL", "GenerateCode", 1);
+    platform::MessageService* previous = platform::setMessageService(&boxes);
+    selectNode("Demo");
+    m_window->OnFileGenerateAll();
+    platform::setMessageService(previous);
+    unsetenv("OMBA_CODEGEN_FAIL");
+    EXPECT_EQ(boxes.seen, (std::vector<std::string>{"Generating application Control of CPU Main (1 of 3)...",
+                                                    "Generating application Monitor of CPU Main (2 of 3)...",
+                                                    "Generating application Link of CPU Comms (3 of 3)..."}));
+    EXPECT_TRUE(m_window->statusBar()->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindow, PrintShowsTheReportAndPrintsItOnRequest)
