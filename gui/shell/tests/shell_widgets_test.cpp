@@ -1161,8 +1161,8 @@ TEST_F(RealProgramSave, AnInterruptDuringSaveAllEndsItOnlyOnceEveryFileIsSaved)
 }
 
 // Save All of a project of more files than the program may open at once (its open-file limit below the file
-// count): SIGKILL in the middle of the commit leaves the files the commit had named, and the next Save All
-// of the same files removes them; SIGTERM in the middle of the commit ends the program only with every file
+// count): SIGKILL in the middle of the commit leaves the files the commit had named, and the next open of
+// the project (here followed by a Save All) finishes that save and removes them; SIGTERM in the middle of the commit ends the program only with every file
 // saved and nothing of the save's own left.
 TEST_F(RealProgramSave, WithFewerDescriptorsThanFilesSaveAllEndsWholeAndRemovesWhatAKilledOneLeft)
 {
@@ -1212,6 +1212,76 @@ TEST_F(RealProgramSave, WithFewerDescriptorsThanFilesSaveAllEndsWholeAndRemovesW
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_TRUE(projectFiles(interrupted) == saved) << "the commit under way was cut short";
     EXPECT_EQ(saveTemporaries(interrupted), std::vector<std::string>{});
+}
+
+// SIGTERM, SIGINT and SIGHUP at moments spread over Generate All in the real program (20 applications, each
+// with an output folder of its own): the program ends with every file as before or as generated and none
+// of the code generator's temporaries left.
+TEST_F(RealProgramSave, AnInterruptDuringGenerateAllLeavesEveryFileAsBeforeOrAsGenerated)
+{
+    constexpr int kApplications = 20;
+    const auto makeProject = [&](const std::string& folder) {
+        writeManyCpuProject(demo, folder, kApplications);
+        for (int i = 1; i <= kApplications; ++i) {
+            const std::string file = folder + "/app" + std::to_string(i) + ".app";
+            std::ifstream in(file, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::size_t at = text.find("=gen/monitor/"); at != std::string::npos; at = text.find("=gen/monitor/", at))
+                text.replace(at, 13, "=gen/app" + std::to_string(i) + "/");
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        }
+    };
+    const auto filesBelow = [](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[std::filesystem::relative(entry.path(), folder).string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    };
+    const std::string whole = root + "/whole";
+    makeProject(whole);
+    const std::map<std::string, std::string> before = filesBelow(whole);
+    pid_t child = startRealProgram(program, {whole + "/many.omb"}, root);
+    ASSERT_GT(child, 0);
+    std::string window = mainWindowOf(child);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(!window.empty() && generateAll(child, window));
+    const qint64 length = timer.elapsed();
+    endProgram(child);
+    const std::map<std::string, std::string> generated = filesBelow(whole);
+    ASSERT_GT(generated.size(), before.size() + kApplications);
+    const int interrupts[] = {SIGTERM, SIGINT, SIGHUP};
+    constexpr int kRuns = 6;
+    int interrupted = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const int signal = interrupts[run % 3];
+        SCOPED_TRACE(std::string(strsignal(signal)) + " in run " + std::to_string(run));
+        const std::string folder = root + "/run" + std::to_string(run);
+        makeProject(folder);
+        child = startRealProgram(program, {folder + "/many.omb"}, root);
+        ASSERT_GT(child, 0);
+        window = mainWindowOf(child);
+        // Generate All, until its first file is written; the interrupt comes later in each run.
+        const bool generating =
+            !window.empty() && chooseFromFileMenu(window, "t", [&] { return filesBelow(folder) != before; }, 1);
+        QTest::qWait(static_cast<int>(length * run / kRuns));
+        const int status = endProgram(child, signal);
+        ASSERT_TRUE(generating) << "Generate All did not start";
+        if (WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            ++interrupted;
+        for (const auto& [name, bytes] : filesBelow(folder)) {
+            const auto old = before.find(name);
+            const auto now = generated.find(name);
+            EXPECT_TRUE((old != before.end() && old->second == bytes) || (now != generated.end() && now->second == bytes))
+                << name << " is neither as before nor as generated";
+        }
+    }
+    EXPECT_EQ(interrupted, kRuns);
 }
 
 // The pixels of the screen where `window` is (what the user sees there, a menu over it included), cut to
