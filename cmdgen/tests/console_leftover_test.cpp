@@ -124,7 +124,9 @@ pid_t saveModelChange(const fs::path& folder, int killAt)
 bool openAsTheDesktopProgramDoes(const fs::path& folder)
 {
     platform::ScopedScriptedMessages messages;
-    const fs::path before = fs::current_path();
+    // The open enters the project's folder; the folder the test was in (if it still has one) comes back.
+    std::error_code noFolder;
+    const fs::path before = fs::current_path(noFolder);
     DemoModels models;
     engine::ConfigRecord& config = models.config;
     engine::ProjectManager manager;
@@ -133,7 +135,8 @@ bool openAsTheDesktopProgramDoes(const fs::path& folder)
     std::string path = (folder / "demo.omb").string();
     const bool opened = manager.OpenProjectFile(project, config, path, true) != 0;
     engine::ProjectManager::FreeProject(project);
-    fs::current_path(before);
+    if (!noFolder)
+        fs::current_path(before, noFolder);
     return opened;
 }
 

@@ -225,7 +225,7 @@ bool keepAside(const std::string& target, SaveRecord& record, std::string& kept,
 {
     struct stat old {};
     if (!chooseName(target, kept) || ::lstat(target.c_str(), &old) != 0 ||
-        !record.aside(target, fileNameOf(kept), old.st_ino)) {
+        !record.aside(target, fileNameOf(kept), IdentityOf(old))) {
         error = errno != 0 ? errno : EIO;
         kept.clear();
         return false;
@@ -239,7 +239,7 @@ bool keepAside(const std::string& target, SaveRecord& record, std::string& kept,
     }
     // No second link here (a file system without them, or too many): a copy, made as a temporary.
     std::string bytes;
-    if (!record.aside(target, fileNameOf(kept), 0) || ReadWholeFile(target, bytes) != ReadResult::Ok) {
+    if (!record.aside(target, fileNameOf(kept), {}) || ReadWholeFile(target, bytes) != ReadResult::Ok) {
         error = errno != 0 ? errno : EIO;
         kept.clear();
         return false;
@@ -375,8 +375,8 @@ bool FileCommit::nameHeld()
         if (!chooseName(held.target, names[i]))
             return false;
         struct stat info {};
-        const ino_t inode = held.fd >= 0 && ::fstat(held.fd, &info) == 0 ? info.st_ino : 0;
-        recorded.push_back({held.target, fileNameOf(names[i]), inode});
+        const FileIdentity identity = held.fd >= 0 && ::fstat(held.fd, &info) == 0 ? IdentityOf(info) : FileIdentity{};
+        recorded.push_back({held.target, fileNameOf(names[i]), identity});
     }
     if (m_reserve >= 0) {
         ::close(m_reserve);
@@ -483,7 +483,7 @@ bool FileCommit::Commit()
             struct stat old {};
             ::lstat(each.temporary.c_str(), &made);
             const bool exists = ::lstat(each.target.c_str(), &old) == 0;
-            files.push_back({each.target, fileNameOf(each.temporary), made.st_ino, exists ? old.st_ino : 0});
+            files.push_back({each.target, fileNameOf(each.temporary), IdentityOf(made), exists ? IdentityOf(old) : FileIdentity{}});
             if (const std::string folder = folderOf(each.target); folder != last) {
                 flushFolderOf(each.target);
                 last = folder;

@@ -42,6 +42,14 @@ std::string absolute(const std::string& path)
 }
 
 // One field: its length, a space and its bytes, so that a name may hold any character.
+void identity(std::string& out, const FileIdentity& file)
+{
+    for (const unsigned long long value : {file.inode, file.size, file.seconds, file.nanoseconds}) {
+        out += std::to_string(value);
+        out += ' ';
+    }
+}
+
 void field(std::string& out, std::string_view text)
 {
     out += std::to_string(text.size());
@@ -53,8 +61,8 @@ void field(std::string& out, std::string_view text)
 // One entry of a record as read back.
 struct Entry {
     char kind = 0; // 'P' a temporary about to be named, 'A' an old version kept aside, 'F' a file of the commit
-    ino_t inode = 0;    // the temporary's (P), the kept file's (A), the new file's (F)
-    ino_t oldInode = 0; // F: the replaced file's (0: none)
+    FileIdentity made; // the temporary (P), the kept file (A), the new file (F)
+    FileIdentity old;  // F: the replaced file (not known: none)
     std::string target;
     std::string name;
     std::string path() const { return (std::filesystem::path(folderOf(target)) / name).string(); }
@@ -84,6 +92,10 @@ public:
         value.assign(m_text.substr(m_at, length));
         m_at += length;
         return space();
+    }
+    bool identity(FileIdentity& value)
+    {
+        return number(value.inode) && number(value.size) && number(value.seconds) && number(value.nanoseconds);
     }
     bool space() { return m_at < m_text.size() && m_text[m_at++] == ' '; }
     bool lineEnd() { return m_at < m_text.size() && m_text[m_at++] == '\n'; }
@@ -123,28 +135,24 @@ Parsed parse(std::string_view text)
         }
         Entry entry;
         entry.kind = kind;
-        unsigned long long inode = 0;
-        unsigned long long oldInode = 0;
-        if ((kind != 'P' && kind != 'A' && kind != 'F') || !in.number(inode) ||
-            (kind == 'F' && !in.number(oldInode)) || !in.text(entry.target) || !in.text(entry.name) || !in.lineEnd())
+        if ((kind != 'P' && kind != 'A' && kind != 'F') || !in.identity(entry.made) ||
+            (kind == 'F' && !in.identity(entry.old)) || !in.text(entry.target) || !in.text(entry.name) || !in.lineEnd())
             break;
         // A temporary is only ever a name beside its file, never a path elsewhere.
         if (entry.name.empty() || entry.name.find('/') != std::string::npos || entry.name == "." || entry.name == "..")
             break;
-        entry.inode = static_cast<ino_t>(inode);
-        entry.oldInode = static_cast<ino_t>(oldInode);
         parsed.entries.push_back(std::move(entry));
     }
     return parsed;
 }
 
-// The inode of a regular file of the user's at `path`, or 0.
-ino_t ownInode(const std::string& path)
+// The identity of a regular file of the user's at `path` (not known when there is none).
+FileIdentity ownIdentity(const std::string& path)
 {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-        return 0;
-    return info.st_ino;
+        return {};
+    return IdentityOf(info);
 }
 
 void completeOrUndo(const Parsed& record)
@@ -153,28 +161,29 @@ void completeOrUndo(const Parsed& record)
     for (const Entry& file : record.entries) {
         if (file.kind != 'F')
             continue;
-        const ino_t now = ownInode(file.target);
+        const FileIdentity now = ownIdentity(file.target);
         if (forward) {
-            if (now != file.inode && ownInode(file.path()) == file.inode)
+            if (!(now == file.made) && ownIdentity(file.path()) == file.made)
                 ::rename(file.path().c_str(), file.target.c_str());
             continue;
         }
-        if (file.oldInode == 0) {
-            if (now == file.inode)
+        if (!file.old.known()) {
+            if (now == file.made)
                 ::unlink(file.target.c_str());
             continue;
         }
-        if (now == file.oldInode)
+        if (now == file.old)
             continue;
         // The old version: under the temporary's name after an exchange, else kept aside (a second link,
         // or a copy).
-        if (ownInode(file.path()) == file.oldInode) {
+        if (ownIdentity(file.path()) == file.old) {
             ::rename(file.path().c_str(), file.target.c_str());
             continue;
         }
         for (const Entry& kept : record.entries) {
-            if (kept.kind == 'A' && kept.target == file.target && ownInode(kept.path()) != 0 &&
-                (kept.inode == 0 || ownInode(kept.path()) == kept.inode)) {
+            const FileIdentity aside = ownIdentity(kept.path());
+            if (kept.kind == 'A' && kept.target == file.target && aside.known() &&
+                (!kept.made.known() || aside == kept.made)) {
                 ::rename(kept.path().c_str(), file.target.c_str());
                 break;
             }
@@ -182,13 +191,19 @@ void completeOrUndo(const Parsed& record)
     }
     // What is left under a name of the save's own goes, when it is still the file the save made there.
     for (const Entry& left : record.entries) {
-        const ino_t inode = ownInode(left.path());
-        if (inode != 0 && (left.inode == 0 || inode == left.inode || (left.kind == 'F' && inode == left.oldInode)))
+        const FileIdentity now = ownIdentity(left.path());
+        if (now.known() && (!left.made.known() || now == left.made || (left.kind == 'F' && now == left.old)))
             ::unlink(left.path().c_str());
     }
 }
 
 } // namespace
+
+FileIdentity IdentityOf(const struct stat& info)
+{
+    return {static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_size),
+            static_cast<unsigned long long>(info.st_mtim.tv_sec), static_cast<unsigned long long>(info.st_mtim.tv_nsec)};
+}
 
 std::string SaveRecordPathOf(const std::string& target, int choice)
 {
@@ -225,8 +240,7 @@ bool SaveRecord::begin(const std::string& last, const std::vector<Temporary>& te
     std::string lines(kHeader);
     for (const Temporary& each : temporaries) {
         lines += "P ";
-        lines += std::to_string(each.inode);
-        lines += ' ';
+        identity(lines, each.identity);
         field(lines, absolute(each.target));
         field(lines, each.name);
         lines += '\n';
@@ -242,9 +256,10 @@ bool SaveRecord::begin(const std::string& last, const std::vector<Temporary>& te
     return true;
 }
 
-bool SaveRecord::aside(const std::string& target, const std::string& name, ino_t inode)
+bool SaveRecord::aside(const std::string& target, const std::string& name, const FileIdentity& kept)
 {
-    std::string line = "A " + std::to_string(inode) + " ";
+    std::string line = "A ";
+    identity(line, kept);
     field(line, absolute(target));
     field(line, name);
     line += '\n';
@@ -255,7 +270,9 @@ bool SaveRecord::commit(const std::vector<Commit>& files)
 {
     std::string lines;
     for (const Commit& each : files) {
-        lines += "F " + std::to_string(each.newInode) + " " + std::to_string(each.oldInode) + " ";
+        lines += "F ";
+        identity(lines, each.made);
+        identity(lines, each.old);
         field(lines, absolute(each.target));
         field(lines, each.name);
         lines += '\n';

@@ -999,7 +999,9 @@ std::string mainWindowOf(pid_t child)
     std::string window;
     const bool shown = waitLongFor([&] {
         const std::vector<std::string> windows = windowsOf(child, "^OMBAgen - ");
-        window = windows.empty() ? std::string() : windows.front();
+        window.clear();
+        if (!windows.empty())
+            window = windows.front();
         const std::vector<std::string> welcome = windowsOf(child, "^Welcome to OMBAgen");
         if (!welcome.empty())
             std::system(("xdotool windowactivate --sync " + welcome.front() + " key Return 2>/dev/null").c_str());
@@ -1033,7 +1035,9 @@ bool generateAll(pid_t child, const std::string& window)
     std::string status;
     if (!chooseFromFileMenu(window, "t", [&] {
             const std::vector<std::string> boxes = windowsOf(child, "^Code Generator Status");
-            status = boxes.empty() ? std::string() : boxes.front();
+            if (boxes.empty())
+                return false;
+            status = boxes.front();
             return !status.empty();
         }))
         return false;
