@@ -73,6 +73,23 @@ struct DemoModels {
     DemoModels& operator=(const DemoModels&) = delete;
 };
 
+// The demo in `folder` opened as the programs open it, with the configuration's two models.
+struct OpenDemo {
+    DemoModels models;
+    engine::ProjectManager manager;
+    engine::ProjectRecord project{};
+    bool opened = false;
+    explicit OpenDemo(const fs::path& folder)
+    {
+        engine::ProjectManager::ResetProject(project, true);
+        std::string path = (folder / "demo.omb").string();
+        opened = manager.OpenProjectFile(project, models.config, path, true) != 0;
+    }
+    ~OpenDemo() { engine::ProjectManager::FreeProject(project); }
+    OpenDemo(const OpenDemo&) = delete;
+    OpenDemo& operator=(const OpenDemo&) = delete;
+};
+
 int g_killAt = 0;
 int g_steps = 0;
 
@@ -91,13 +108,10 @@ pid_t saveModelChange(const fs::path& folder, int killAt)
     if (child != 0)
         return child;
     platform::ScopedScriptedMessages messages;
-    DemoModels models;
-    engine::ConfigRecord& config = models.config;
-    engine::ProjectManager manager;
-    engine::ProjectRecord project{};
-    engine::ProjectManager::ResetProject(project, true);
-    std::string path = (folder / "demo.omb").string();
-    if (!manager.OpenProjectFile(project, config, path, true) || project.cpuCount < 2)
+    OpenDemo demo(folder);
+    engine::ProjectRecord& project = demo.project;
+    const engine::ConfigRecord& config = demo.models.config;
+    if (!demo.opened || project.cpuCount < 2)
         ::_exit(2);
     engine::CpuRecord& cpu = project.cpus[1];
     engine::KernelRecord scratch{};
@@ -117,7 +131,7 @@ pid_t saveModelChange(const fs::path& folder, int killAt)
     project.edited = 1;
     g_killAt = killAt;
     engine::SetSaveStepHook(killAtStep);
-    ::_exit(engine::SaveProjectFiles(manager, project, config) ? 0 : 4);
+    ::_exit(engine::SaveProjectFiles(demo.manager, project, demo.models.config) ? 0 : 4);
 }
 
 // The open of OMBAgen (the engine's, in this process): true when the project opened.
@@ -127,14 +141,7 @@ bool openAsTheDesktopProgramDoes(const fs::path& folder)
     // The open enters the project's folder; the folder the test was in (if it still has one) comes back.
     std::error_code noFolder;
     const fs::path before = fs::current_path(noFolder);
-    DemoModels models;
-    engine::ConfigRecord& config = models.config;
-    engine::ProjectManager manager;
-    engine::ProjectRecord project{};
-    engine::ProjectManager::ResetProject(project, true);
-    std::string path = (folder / "demo.omb").string();
-    const bool opened = manager.OpenProjectFile(project, config, path, true) != 0;
-    engine::ProjectManager::FreeProject(project);
+    const bool opened = OpenDemo(folder).opened;
     if (!noFolder)
         fs::current_path(before, noFolder);
     return opened;

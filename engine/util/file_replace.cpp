@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -108,27 +109,18 @@ std::string fileNameOf(const std::string& path)
 // program, whichever thread the signal reaches (platform::holdInterrupts), and on this thread also where
 // the program has no handler of its own. Holds nest; the last release lets a held signal through.
 thread_local int t_signalHolds = 0;
-thread_local sigset_t t_signalsBefore;
+thread_local std::optional<platform::ScopedInterruptHold> t_signalHold;
 
 void holdSignals()
 {
-    if (t_signalHolds++ > 0)
-        return;
-    platform::holdInterrupts();
-    sigset_t interrupts;
-    sigemptyset(&interrupts);
-    sigaddset(&interrupts, SIGINT);
-    sigaddset(&interrupts, SIGTERM);
-    sigaddset(&interrupts, SIGHUP);
-    ::pthread_sigmask(SIG_BLOCK, &interrupts, &t_signalsBefore);
+    if (t_signalHolds++ == 0)
+        t_signalHold.emplace();
 }
 
 void releaseSignals()
 {
-    if (t_signalHolds > 0 && --t_signalHolds == 0) {
-        ::pthread_sigmask(SIG_SETMASK, &t_signalsBefore, nullptr);
-        platform::releaseInterrupts();
-    }
+    if (t_signalHolds > 0 && --t_signalHolds == 0)
+        t_signalHold.reset();
 }
 
 // Gives the unnamed temporary `fd` the name `name` (which no file had) and closes it; false (errno set, and

@@ -308,6 +308,16 @@ TEST_F(MainWindow, SaveAllPassesOverAKernelThatMayNotBeSavedAndWritesEverythingE
     EXPECT_EQ(m_boxes->service().texts()[0], "Save kernel 'Comms' to disk?");
 }
 
+// Marks every kernel and application of the project edited.
+void markEveryFileEdited(engine::ProjectRecord& project)
+{
+    for (int32_t c = 0; c < project.cpuCount; ++c) {
+        project.cpus[c].kernel.edited = 1;
+        for (int32_t a = 0; a < project.cpus[c].applicationCount; ++a)
+            project.cpus[c].applications[a].edited = 1;
+    }
+}
+
 // Files of the user's under every name a save's temporary, its record or the code generator's temporary
 // could have, old and new, beside the demo: Save All of every file keeps each byte for byte.
 TEST_F(MainWindow, SaveAllKeepsEveryUserFileNamedLikeAnythingASaveMakes)
@@ -316,11 +326,7 @@ TEST_F(MainWindow, SaveAllKeepsEveryUserFileNamedLikeAnythingASaveMakes)
         m_projectDir, {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"});
     startWindow(true);
     engine::ProjectRecord& project = m_window->GetProject();
-    for (int32_t c = 0; c < project.cpuCount; ++c) {
-        project.cpus[c].kernel.edited = 1;
-        for (int32_t a = 0; a < project.cpus[c].applicationCount; ++a)
-            project.cpus[c].applications[a].edited = 1;
-    }
+    markEveryFileEdited(project);
     engine::setText(project.name, "Renamed");
     project.edited = 1;
     m_window->OnFileSaveAll();
@@ -336,11 +342,7 @@ TEST_F(MainWindow, SaveAllWritesNoFileWhenOneFailsAndSaysWhichFailed)
 {
     startWindow(true);
     engine::ProjectRecord& project = m_window->GetProject();
-    for (int32_t c = 0; c < project.cpuCount; ++c) {
-        project.cpus[c].kernel.edited = 1;
-        for (int32_t a = 0; a < project.cpus[c].applicationCount; ++a)
-            project.cpus[c].applications[a].edited = 1;
-    }
+    markEveryFileEdited(project);
     project.edited = 1;
     // A folder stands where Control's file was (the file is kept aside); the others are changed on disk by
     // hand, so that a write would show.
@@ -415,11 +417,7 @@ TEST_F(MainWindow, SaveAllWritesNoFileWhenOneFailsAndSaysWhichFailed)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const auto wait = engine::SetSaveLockWait(std::chrono::milliseconds(0));
-    for (int32_t c = 0; c < project.cpuCount; ++c) {
-        project.cpus[c].kernel.edited = 1;
-        for (int32_t a = 0; a < project.cpus[c].applicationCount; ++a)
-            project.cpus[c].applications[a].edited = 1;
-    }
+    markEveryFileEdited(project);
     for (const std::string& name : names)
         before[name] = readFile(m_projectDir + "/" + name);
     m_window->OnFileSaveAll();
