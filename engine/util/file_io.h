@@ -61,15 +61,17 @@ enum class ReplaceFailure {
 // lock is taken (SaveLocks) and a temporary file is created beside the target under a new name no other
 // file has (it is never a file that was there before: nothing but the target and the save's own
 // temporaries is ever removed or replaced), written, given the old file's permissions and flushed,
-// renamed over the target, and the folder is flushed, so a power cut leaves the old or the new file whole.
+// named in a save record (SaveRecord) and then in the folder, renamed over the target, and the folder is
+// flushed, so a power cut leaves the old or the new file whole and the record names what a kill left.
 // On failure the old file and its mode are untouched, the temporary file is removed, LastReplaceOutcome
 // says which step failed and why, and false is returned.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // A save of several files as one. While a FileCommit is open on this thread, ReplaceFileContents writes,
 // flushes and checks each file's temporary as it would, but renames nothing: Commit then renames every
-// temporary into place, in the order the files were written. The folders written into stay locked until
-// the commit ends. A commit that is not made (a file refused, the commit destroyed first) removes every
+// temporary into place, in the order the files were written, once a save record beside the last file
+// names every temporary and then the commit (so that a program killed meanwhile is completed or undone by
+// the next open or save: FinishInterruptedSave). The folders written into stay locked until the commit ends. A commit that is not made (a file refused, the commit destroyed first) removes every
 // temporary, and a commit whose rename fails midway puts back the files it had already replaced: either
 // way each file stays as it was, byte for byte.
 class FileCommit {
