@@ -117,6 +117,9 @@ public:
     // false when another save kept one all that time. Once they are locked, killed saves are finished as
     // by lockFolderOf.
     bool lockFoldersOf(const std::vector<std::string>& targets);
+    // Keeps the save record beside `file` (a file whose folder the commit locks, such as the project file a
+    // program opens first) rather than beside the last file written.
+    void recordBeside(const std::string& file) { m_recordBeside = file; }
 
 private:
     std::vector<Held> m_held;
@@ -128,6 +131,7 @@ private:
     // Names every file of the save's own while the commit has any on the disk.
     SaveRecord m_record;
     int m_reserve = -1; // the descriptor the record takes
+    std::string m_recordBeside;
 };
 
 // A test's view of the steps of a save (a temporary written, a name given, a file put in place, an old

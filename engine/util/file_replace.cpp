@@ -374,7 +374,7 @@ bool FileCommit::nameHeld()
         ::close(m_reserve);
         m_reserve = -1;
     }
-    if (!m_record.begin(m_held.back().target, recorded))
+    if (!m_record.begin(m_recordBeside.empty() ? m_held.back().target : SaveTargetOf(m_recordBeside), recorded))
         return false;
     for (std::size_t i = 0; i < m_held.size(); ++i) {
         Held& held = m_held[i];

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,13 +336,6 @@ bool finishRecord(const std::string& path)
     return true;
 }
 
-// Whether a record of a save of `target` may be there (a file under the record's first name).
-bool mayHaveRecord(const std::string& target)
-{
-    struct stat info {};
-    return ::lstat(SaveRecordPathOf(target).c_str(), &info) == 0;
-}
-
 } // namespace
 
 void FinishInterruptedSave(const std::string& target)
@@ -355,11 +349,23 @@ void FinishInterruptedSave(const std::string& target)
 void FinishInterruptedSaveOf(const std::string& path)
 {
     const std::string target = absolute(SaveTargetOf(path));
-    if (!mayHaveRecord(target))
+    // Every record in the file's folder: a save of one of the project's files alone keeps it beside that file.
+    std::vector<std::string> records;
+    if (DIR* folder = ::opendir(folderOf(target).c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string_view name(entry->d_name);
+            if (name.size() > 8 && name[0] == '.' && name.find(".saving") != std::string_view::npos)
+                records.push_back((std::filesystem::path(folderOf(target)) / std::string(name)).string());
+        }
+        ::closedir(folder);
+    }
+    if (records.empty())
         return;
     SaveLocks lock;
-    if (lock.lockFolderOf(target))
-        FinishInterruptedSave(target);
+    if (!lock.lockFolderOf(target))
+        return;
+    for (const std::string& record : records)
+        finishRecord(record);
 }
 
 } // namespace engine

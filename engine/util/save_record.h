@@ -79,8 +79,8 @@ private:
 // Completes or undoes the save whose record lies beside `target`, if there is one, when this thread holds
 // the save lock of its folder (and takes those of the other folders it names); otherwise leaves it.
 void FinishInterruptedSave(const std::string& target);
-// The same for a program about to read `path` (followed to the file a save replaces), which takes the
-// folder's save lock for it: a save going on meanwhile is waited for.
+// The same for every record in the folder of `path` (followed to the file a save replaces), for a program
+// about to read it; it takes the folder's save lock when there is one, so a save going on is waited for.
 void FinishInterruptedSaveOf(const std::string& path);
 
 } // namespace engine

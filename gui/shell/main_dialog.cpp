@@ -368,19 +368,23 @@ void CMainDialog::UpdateMenus(int kind)
 void CMainDialog::showBusyLine(const QString& text)
 {
     QStatusBar* bar = statusBar();
+    if (m_busyLine) {
+        // A later step of the same run: only the line changes.
+        bar->showMessage(text);
+        bar->repaint();
+        return;
+    }
+    m_busyLine = true;
     // The menu the command was chosen from is closed, and the window is laid out with the line and painted
     // at once, without running the event loop: no timer or posted event may run in the middle of a save.
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    if (!m_busyLine) {
-        m_busyLine = true;
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        bar->show();
-        // The window gives the line its place, then the line places its own parts (its size grip).
-        for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(bar)}) {
-            if (QLayout* layout = widget->layout())
-                layout->activate();
-        }
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    bar->show();
+    // The window gives the line its place, then the line places its own parts (its size grip).
+    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(bar)}) {
+        if (QLayout* layout = widget->layout())
+            layout->activate();
     }
     bar->showMessage(text);
     repaint();

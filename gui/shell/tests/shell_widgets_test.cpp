@@ -1060,6 +1060,18 @@ std::map<std::string, std::string> projectFiles(const std::string& folder)
     return files;
 }
 
+// The inode of each of the project's own files in `folder`: a save puts a new file at each name it saves.
+std::map<std::string, ino_t> projectInodes(const std::string& folder)
+{
+    std::map<std::string, ino_t> inodes;
+    for (const auto& [name, bytes] : projectFiles(folder)) {
+        struct stat info {};
+        if (::stat((folder + "/" + name).c_str(), &info) == 0)
+            inodes[name] = info.st_ino;
+    }
+    return inodes;
+}
+
 // The names in `folder` of a save's own files ("temp." and six letters after a file's name).
 std::vector<std::string> saveTemporaries(const std::string& folder)
 {
@@ -1166,8 +1178,8 @@ TEST_F(RealProgramSave, AnInterruptDuringSaveAllEndsItOnlyOnceEveryFileIsSaved)
 
 // Save All of a project of more files than the program may open at once (its open-file limit below the file
 // count): SIGKILL in the middle of the commit leaves the files the commit had named, and the next open of
-// the project (here followed by a Save All) finishes that save and removes them; SIGTERM in the middle of the commit ends the program only with every file
-// saved and nothing of the save's own left.
+// the project completes that save and removes them; SIGTERM in the middle of the commit ends the program only
+// with every file saved and nothing of the save's own left.
 TEST_F(RealProgramSave, WithFewerDescriptorsThanFilesSaveAllEndsWholeAndRemovesWhatAKilledOneLeft)
 {
     const ScopedEnvironment slow("KORVANE_SAVE_STEP_DELAY_MS", "5");
@@ -1183,34 +1195,39 @@ TEST_F(RealProgramSave, WithFewerDescriptorsThanFilesSaveAllEndsWholeAndRemovesW
         ::setrlimit(RLIMIT_NOFILE, &limit);
         return child;
     };
-    // Generate All and Save All until the commit has put a first file in place.
-    const auto saveAll = [&](pid_t child, const std::string& folder, const std::map<std::string, std::string>& old) {
+    // Generate All and Save All until the commit has put a first file in place (a new file at its name,
+    // whether or not its bytes differ).
+    const auto saveAll = [&](pid_t child, const std::string& folder) {
         const std::string window = mainWindowOf(child);
-        return !window.empty() && generateAll(child, window) &&
-               chooseFromFileMenu(window, "l", [&] { return projectFiles(folder) != old; }, 1);
+        if (window.empty() || !generateAll(child, window))
+            return false;
+        const std::map<std::string, ino_t> old = projectInodes(folder);
+        return chooseFromFileMenu(window, "l", [&] { return projectInodes(folder) != old; }, 1);
     };
     const std::string killed = root + "/killed";
     writeManyCpuProject(demo, killed, kCpus);
     const std::map<std::string, std::string> before = projectFiles(killed);
     pid_t child = start(killed + "/many.omb");
     ASSERT_GT(child, 0);
-    bool saving = saveAll(child, killed, before);
+    bool saving = saveAll(child, killed);
     endProgram(child, SIGKILL);
     ASSERT_TRUE(saving) << "Save All did not start";
     EXPECT_FALSE(saveTemporaries(killed).empty()) << "the killed commit had named its temporaries";
     child = start(killed + "/many.omb");
     ASSERT_GT(child, 0);
-    saving = saveAll(child, killed, projectFiles(killed));
-    EXPECT_TRUE(saving && waitLongFor([&] { return saveTemporaries(killed).empty(); }));
+    ASSERT_FALSE(mainWindowOf(child).empty());
     endProgram(child);
+    // The kill came once the commit had put a first file in place: the open completed that save.
+    EXPECT_EQ(saveTemporaries(killed), std::vector<std::string>{}) << "the open finished the killed save";
+    EXPECT_FALSE(exists(killed + "/.many.omb.saving"));
     const std::map<std::string, std::string> saved = projectFiles(killed);
-    EXPECT_EQ(saveTemporaries(killed), std::vector<std::string>{});
+    EXPECT_NE(saved, before);
 
     const std::string interrupted = root + "/interrupted";
     writeManyCpuProject(demo, interrupted, kCpus);
     child = start(interrupted + "/many.omb");
     ASSERT_GT(child, 0);
-    saving = saveAll(child, interrupted, before);
+    saving = saveAll(child, interrupted);
     const int status = endProgram(child, SIGTERM);
     ASSERT_TRUE(saving) << "Save All did not start";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
