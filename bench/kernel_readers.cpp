@@ -2,6 +2,7 @@
 // the object windows do on a refresh, through the plug-in object and the stand-in debugger's kernel
 // function table. Reports the debugger's read calls and bytes next to the minimum: one read per object
 // record and per class header.
+#include "bench/quick.h"
 #include "bench/sim_session.h"
 #include "plugin/kernel/layout.h"
 #include "plugin/kernel/object_readers.h"
@@ -49,7 +50,7 @@ void BM_ReadAllObjects(benchmark::State& state)
     simtarget::KernelSpec spec;
     spec.port = 7;
     simtarget::TargetBuilder builder(spec);
-    simtarget::BuildBulk(builder, 1000, 1000);
+    simtarget::BuildBulk(builder, bench::Sized(1000u, 20u), bench::Sized(1000u, 20u));
     bench::SimSession session(builder.build());
     if (!session.error().empty()) {
         state.SkipWithError(session.error().c_str());

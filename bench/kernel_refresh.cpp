@@ -4,6 +4,7 @@
 // stand-in debugger. Reports each window's debugger read calls and time, and the ratio of the Tasks
 // refresh to the Semaphores, Mailboxes and Queues refreshes together; and the Task Stack window's read
 // calls on stacks of two sizes with the same spare part.
+#include "bench/quick.h"
 #include "bench/sim_session.h"
 #include "plugin/kernel/object_classes.h"
 #include "plugin/views/classes/pool_rows.h"
@@ -54,7 +55,7 @@ void BM_RefreshEventKernel(benchmark::State& state)
     simtarget::KernelSpec spec;
     spec.port = 7;
     simtarget::TargetBuilder builder(spec);
-    simtarget::BuildEventBulk(builder, kTasks, kObjects);
+    simtarget::BuildEventBulk(builder, bench::Sized(kTasks, 20u), bench::Sized(kObjects, 20u));
     bench::SimSession session(builder.build());
     if (!session.error().empty()) {
         state.SkipWithError(session.error().c_str());

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "bench/quick.h"
 #include "engine/ops/project_manager.h"
 #include "engine/records/records.h"
 #include "engine/records/text_field.h"
@@ -131,7 +132,7 @@ double secondsOf(const std::chrono::steady_clock::time_point start)
 
 void BM_OpenManyCpus(benchmark::State& state)
 {
-    const int cpus = static_cast<int>(state.range(0));
+    const int cpus = bench::Sized(static_cast<int>(state.range(0)), 3);
     ManyCpuProject project(cpus, state.range(1) != 0);
     platform::ScopedScriptedMessages messages;
     const fs::path before = fs::current_path();
@@ -169,6 +170,6 @@ BENCHMARK(BM_OpenManyCpus)
     ->Args({2000, 1})
     ->Args({4000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(bench::Sized(2.0, 1e-6));
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench/quick.h"
 #include "engine/ops/project_manager.h"
 #include "engine/project/project_save.h"
 #include "engine/records/records.h"
@@ -27,8 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kApplications = 20;
-constexpr int kObjectsPerApplication = 500;
+const int kApplications = bench::Sized(20, 2);
 
 void writeText(const fs::path& path, const std::string& text)
 {
@@ -91,7 +91,7 @@ std::string application(int number)
         out << "";
         for (int t = 0; t < 4; ++t) {
             objectHead(out, level + "_thr" + std::to_string(t), "Thread");
-            out << "Entry Point=ThreadEntry" + std::to_string(t) << "";
+            out << "Entry Point=" + level + "_entry" + std::to_string(t) << "";
         }
     }
     classSection(out, "Thread", true, "", false);
@@ -103,7 +103,7 @@ std::string application(int number)
         std::vector<std::string> keys;
     };
     const Block blocks[] = {
-        {"Task", "tsk", 150, {"Entry Point=TaskEntry", "Initial Priority=10", "Stack Size=1024",
+        {"Task", "tsk", 150, {"Initial Priority=10", "Stack Size=1024",
                               "Starting Order Number=1", "Extended Context0=0", "Extended Context1=0", "Manual=0",
                               "Label=", "Attribute0=0", "Attribute1=1"}},
         {"Semaphore", "sem", 100, {"Signal Type=0", "Waiting Order=1"}},
@@ -120,6 +120,9 @@ std::string application(int number)
         out << "";
         for (int i = 0; i < block.count; ++i) {
             objectHead(out, id + block.prefix + std::to_string(i), block.className);
+            // Every task has an entry point of its own.
+            if (block.className == std::string("Task"))
+                out << "Entry Point=" + id + "task" + std::to_string(i);
             for (const std::string& key : block.keys)
                 out << key;
             out << "";
@@ -274,9 +277,9 @@ void BM_OpenAndSaveProject(benchmark::State& state)
 {
     LargeProject& project = largeProject();
     platform::ScopedScriptedMessages messages;
-    const double copy = meanSeconds([&] { project.copyAll(); }, 50);
+    const double copy = meanSeconds([&] { project.copyAll(); }, bench::Sized(50, 1));
     bool durableOk = true;
-    const double durable = meanSeconds([&] { durableOk = project.durableCopyAll() && durableOk; }, 10);
+    const double durable = meanSeconds([&] { durableOk = project.durableCopyAll() && durableOk; }, bench::Sized(10, 1));
     if (!durableOk) {
         state.SkipWithError("durable copy failed");
         return;

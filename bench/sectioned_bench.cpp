@@ -2,6 +2,7 @@
 // sectioned run reports its time over the plain run's ("x_plain", both measured in the same run) and the
 // most heap it held at once over the file's size ("peak_x_file").
 #include "bench/heap_meter.h"
+#include "bench/quick.h"
 #include "engine/sectioned/sectioned_file.h"
 #include "engine/util/file_io.h"
 
@@ -31,7 +32,8 @@ struct BenchFiles {
         output = folder + "/output.app";
         engine::SectionedFile file(input, true);
         std::mt19937 random(42);
-        for (int s = 0; s < 4000; ++s) {
+        const int sections = bench::Sized(4000, 40);
+        for (int s = 0; s < sections; ++s) {
             engine::SectionedFileSection* section = file.AddSection("Object Section " + std::to_string(s));
             for (int k = 0; k < 60; ++k) {
                 std::string value;
@@ -83,7 +85,7 @@ void BM_SectionedReadWrite(benchmark::State& state)
 {
     BenchFiles& f = files();
     // The plain run, timed here too, so the ratio compares two runs made at the same time.
-    constexpr int kPlainRuns = 20;
+    const int kPlainRuns = bench::Sized(20, 1);
     const auto plainStart = std::chrono::steady_clock::now();
     for (int i = 0; i < kPlainRuns; ++i)
         plainReadWrite(f);

@@ -1,6 +1,11 @@
 # Shared build settings and the helpers every subsystem uses to add tests, fuzz targets and benchmarks.
 
-set(KORVANE_WARNINGS -Wall -Wextra -Werror)
+# Every warning is an error only where the project's own checks build (scripts/test.sh turns it on), so that a
+# newer compiler's new warning never stops a user's or a packager's build.
+set(KORVANE_WARNINGS -Wall -Wextra)
+if(KORVANE_WERROR)
+  list(APPEND KORVANE_WARNINGS -Werror)
+endif()
 # g++ 12 reports false -Wrestrict overlaps inside std::string concatenation at -O2 and above
 # (in the library's inlined code, not ours); the check is off for that compiler only.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -168,13 +173,31 @@ function(korvane_add_fuzzer)
   set_tests_properties(${F_NAME}-mkdir PROPERTIES FIXTURES_SETUP ${F_NAME}-dir)
 endfunction()
 
-# korvane_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark program (not run by ctest).
+# korvane_add_benchmark(NAME name SOURCES ... LIBS ... [TIMEOUT s] [PROCESSORS n]): a Google Benchmark program.
+# Where the test suites build too, ctest runs it once, briefly (test bench_<name>, label "bench"): each of its
+# benchmarks one iteration, with KORVANE_BENCH_QUICK=1 set so that it works on a small input, and a benchmark
+# that reports an error fails the test. TIMEOUT (default 120 s) and PROCESSORS (default 1) as for a test.
 function(korvane_add_benchmark)
   if(NOT KORVANE_BENCH)
     return()
   endif()
-  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
   korvane_target_defaults(${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(NOT KORVANE_TESTS)
+    return()
+  endif()
+  if(NOT B_TIMEOUT)
+    set(B_TIMEOUT 120)
+  endif()
+  if(NOT B_PROCESSORS)
+    set(B_PROCESSORS 1)
+  endif()
+  add_test(NAME bench_${B_NAME}
+    COMMAND ${CMAKE_COMMAND} -E env KORVANE_BENCH_QUICK=1 ${KORVANE_TEST_LAUNCHER} $<TARGET_FILE:${B_NAME}>
+      --benchmark_min_time=0.000001
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(bench_${B_NAME} PROPERTIES TIMEOUT ${B_TIMEOUT} PROCESSORS ${B_PROCESSORS} LABELS bench
+    FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()

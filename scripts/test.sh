@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer (every report is
-# fatal), runs the fuzz targets briefly over their seeds, then every test suite: each test in a process of
-# its own and each test program whole, with Qt offscreen; then the GUI suites and the host scenarios once
-# more on an X server with a window manager (Xvfb and openbox, xcb). The plug-in's threaded code also runs under ThreadSanitizer.
+# Installs what is needed, builds with every warning an error and with AddressSanitizer and
+# UndefinedBehaviorSanitizer (every report is fatal), runs the fuzz targets briefly over their seeds, then
+# every test suite: each test in a process of its own, each test program whole and each benchmark once on a
+# small input, with Qt offscreen; then the GUI suites and the host scenarios once more on an X server with a
+# window manager (Xvfb and openbox, xcb). The plug-in's threaded code also runs under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -15,7 +16,7 @@ step() { echo "== $1 (at ${SECONDS}s)"; }
 failed=0
 
 step "fuzz build"
-./scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
+./scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON -DKORVANE_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 step "fuzz targets"
 (cd build/fuzz && ctest --output-on-failure -j"$jobs" --timeout 120) || failed=1
@@ -24,7 +25,7 @@ step "plug-in threads (ThreadSanitizer)"
 ./scripts/tsan.sh || failed=1
 
 step "test build"
-./scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON
+./scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_WERROR=ON
 cd build/test
 # Each test declares its limit and the cores it keeps busy, so ctest never starts more work than the machine
 # has cores; a test that declares no limit (a step that writes a target for a scenario) has 60 s.

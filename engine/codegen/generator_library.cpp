@@ -5,6 +5,7 @@
 #include "engine/records/text_field.h"
 #include "platform/core/dynamic_library.h"
 #include "platform/core/message_service.h"
+#include "platform/core/process_signals.h"
 
 #include <cerrno>
 
@@ -65,7 +66,14 @@ GeneratorCallOutcome CallGenerateCode(ProjectRecord* project, CpuRecord& cpu, Ap
     const auto entry = reinterpret_cast<GenerateCodeEntry>(loadEntry(cpu, library, kGenerateCodeEntryName, outcome));
     if (!entry)
         return outcome;
-    if (entry(project, &cpu, &application, &params, config) != 0) {
+    int failed = 0;
+    {
+        // The library replaces the application's output files through temporaries of its own: an
+        // interrupt waits until it has returned, so that it never ends the program while one has a name.
+        const platform::ScopedInterruptHold hold;
+        failed = entry(project, &cpu, &application, &params, config);
+    }
+    if (failed != 0) {
         errorBox("Code generation failure.");
         outcome.result = GeneratorCallResult::Failed;
         return outcome;

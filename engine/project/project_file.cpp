@@ -79,6 +79,8 @@ int ProjectFile::OpenProjectDialog(std::string& pathBuffer, bool nameGiven)
         path = resolved;
     std::error_code error;
     std::filesystem::current_path(folderOf(path), error);
+    // A save of this project that was killed before it ended is completed or undone before it is read.
+    FinishInterruptedSaveOf(MakeNativePath(path));
     return ReadProjectFile(path);
 }
 

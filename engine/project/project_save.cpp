@@ -103,6 +103,9 @@ bool SaveFilesTogether(ProjectRecord& project, const std::function<bool()>& writ
                 targets.push_back(MakeNativePath(textString(cpu.applications[a].path)));
         }
     }
+    // The save's record lies beside the project file, where the next open of the project looks first.
+    if (project.path[0] != '\0')
+        commit.recordBeside(targets.front());
     commit.lockFoldersOf(targets);
     if (!write()) {
         restoreMarks();

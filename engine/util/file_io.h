@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include "engine/util/save_lock.h"
+#include "engine/util/save_record.h"
 
 namespace engine {
 
@@ -60,15 +61,17 @@ enum class ReplaceFailure {
 // lock is taken (SaveLocks) and a temporary file is created beside the target under a new name no other
 // file has (it is never a file that was there before: nothing but the target and the save's own
 // temporaries is ever removed or replaced), written, given the old file's permissions and flushed,
-// renamed over the target, and the folder is flushed, so a power cut leaves the old or the new file whole.
+// named in a save record (SaveRecord) and then in the folder, renamed over the target, and the folder is
+// flushed, so a power cut leaves the old or the new file whole and the record names what a kill left.
 // On failure the old file and its mode are untouched, the temporary file is removed, LastReplaceOutcome
 // says which step failed and why, and false is returned.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // A save of several files as one. While a FileCommit is open on this thread, ReplaceFileContents writes,
 // flushes and checks each file's temporary as it would, but renames nothing: Commit then renames every
-// temporary into place, in the order the files were written. The folders written into stay locked until
-// the commit ends. A commit that is not made (a file refused, the commit destroyed first) removes every
+// temporary into place, in the order the files were written, once a save record beside the last file
+// names every temporary and then the commit (so that a program killed meanwhile is completed or undone by
+// the next open or save: FinishInterruptedSave). The folders written into stay locked until the commit ends. A commit that is not made (a file refused, the commit destroyed first) removes every
 // temporary, and a commit whose rename fails midway puts back the files it had already replaced: either
 // way each file stays as it was, byte for byte.
 class FileCommit {
@@ -103,17 +106,20 @@ public:
     void drop(const std::string& target);
     // Closes and removes the temporary.
     void forget(Held& held);
-    // Gives every held temporary a name (writing those kept in memory), holding the signals from then on
-    // until the commit ends; false when one could not be named.
+    // Gives every held temporary a name (writing those kept in memory) once the save record names them,
+    // holding the signals from then on until the commit ends; false when one could not be named.
     bool nameHeld();
-    // Removes the files a killed save of `target` left beside it (never a file the commit writes).
-    void removeLeftTemporaries(const std::string& target);
-    // Locks the folder of `target` for as long as the commit lives; false when another save kept it.
+    // Locks the folder of `target` for as long as the commit lives; false when another save kept it. Once
+    // it is locked, a save that was killed before it ended and left its record beside `target` is completed
+    // or undone (FinishInterruptedSave).
     bool lockFolderOf(const std::string& target);
     // Locks the folders of every file the commit will write before the first is written, within one wait;
-    // false when another save kept one all that time. Once they are locked, the files killed saves of
-    // `targets` left beside them are removed.
+    // false when another save kept one all that time. Once they are locked, killed saves are finished as
+    // by lockFolderOf.
     bool lockFoldersOf(const std::vector<std::string>& targets);
+    // Keeps the save record beside `file` (a file whose folder the commit locks, such as the project file a
+    // program opens first) rather than beside the last file written.
+    void recordBeside(const std::string& file) { m_recordBeside = file; }
 
 private:
     std::vector<Held> m_held;
@@ -122,9 +128,10 @@ private:
     int m_heldFailures = 0;
     SaveLocks m_locks;
     bool m_signalsHeld = false;
-    // The files the commit writes, and the names of possible leftovers found in each folder.
-    std::vector<std::string> m_targets;
-    std::map<std::string, std::vector<std::string>> m_scanned;
+    // Names every file of the save's own while the commit has any on the disk.
+    SaveRecord m_record;
+    int m_reserve = -1; // the descriptor the record takes
+    std::string m_recordBeside;
 };
 
 // A test's view of the steps of a save (a temporary written, a name given, a file put in place, an old

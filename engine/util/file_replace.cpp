@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "engine/util/descriptor.h"
+#include "engine/util/save_record.h"
 #include "platform/core/process_signals.h"
 
 namespace engine {
@@ -79,18 +81,27 @@ std::string newNameBeside(const std::string& target)
 // folder answers "exists" to every name (the save then fails on it).
 constexpr int kNameTries = 100;
 
-// Creates a new file beside `target` that no file had before; its descriptor, or -1 with errno set.
-int createNewBeside(const std::string& target, std::string& name)
+// A name beside `target` that no file has now, for a file of the save's own; false (errno set) when none
+// was found. The save holds the folder's lock, so no other save takes it before the save creates it.
+bool chooseName(const std::string& target, std::string& name)
 {
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         name = newNameBeside(target);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return true;
+            break;
+        }
+        errno = EEXIST;
     }
     name.clear();
-    errno = EEXIST;
-    return -1;
+    return false;
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
 }
 
 // SIGINT, SIGTERM and SIGHUP are held back while a file of a save's own has a name, so that an interrupt
@@ -98,57 +109,40 @@ int createNewBeside(const std::string& target, std::string& name)
 // program, whichever thread the signal reaches (platform::holdInterrupts), and on this thread also where
 // the program has no handler of its own. Holds nest; the last release lets a held signal through.
 thread_local int t_signalHolds = 0;
-thread_local sigset_t t_signalsBefore;
+thread_local std::optional<platform::ScopedInterruptHold> t_signalHold;
 
 void holdSignals()
 {
-    if (t_signalHolds++ > 0)
-        return;
-    platform::holdInterrupts();
-    sigset_t interrupts;
-    sigemptyset(&interrupts);
-    sigaddset(&interrupts, SIGINT);
-    sigaddset(&interrupts, SIGTERM);
-    sigaddset(&interrupts, SIGHUP);
-    ::pthread_sigmask(SIG_BLOCK, &interrupts, &t_signalsBefore);
+    if (t_signalHolds++ == 0)
+        t_signalHold.emplace();
 }
 
 void releaseSignals()
 {
-    if (t_signalHolds > 0 && --t_signalHolds == 0) {
-        ::pthread_sigmask(SIG_SETMASK, &t_signalsBefore, nullptr);
-        platform::releaseInterrupts();
-    }
+    if (t_signalHolds > 0 && --t_signalHolds == 0)
+        t_signalHold.reset();
 }
 
-// Gives the unnamed temporary `fd` a new name beside `target` and closes it; false (errno set) when no
-// name could be given. The caller holds the signals.
-bool nameTemporary(int& fd, const std::string& target, std::string& name)
+// Gives the unnamed temporary `fd` the name `name` (which no file had) and closes it; false (errno set, and
+// the name not the save's) when it could not be given. The caller holds the signals.
+bool linkTemporary(int& fd, const std::string& name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        name = newNameBeside(target);
-        int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT)
-            linked = ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-        if (linked == 0) {
-            saveStep();
-            const int closing = fd;
-            fd = -1;
-            if (::close(closing) != 0) {
-                const int error = errno;
-                ::unlink(name.c_str());
-                name.clear();
-                errno = error;
-                return false;
-            }
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
+    int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT)
+        linked = ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (linked != 0)
+        return false;
+    saveStep();
+    const int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0) {
+        const int error = errno;
+        ::unlink(name.c_str());
+        errno = error;
+        return false;
     }
-    name.clear();
-    return false;
+    return true;
 }
 
 // Writes `bytes` to the temporary `fd`, gives it the permissions `mode` (when `keepMode`: the new file keeps
@@ -170,12 +164,13 @@ bool noUnnamedFiles(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Writes a whole temporary of `target` under a new name no file had, created exclusively, and closes it.
-// The caller holds the signals. On failure nothing of it is left and `step` and `error` say why.
-bool writeNamedTemporary(const std::string& target, std::string_view bytes, bool keepMode, mode_t mode,
-                         std::string& temporary, ReplaceFailure& step, int& error)
+// Writes a whole temporary under the name `temporary` (which no file had), created exclusively, and closes
+// it. The caller holds the signals. On failure nothing of it is left, `temporary` is "" and `step` and
+// `error` say why.
+bool writeNamedTemporary(std::string_view bytes, bool keepMode, mode_t mode, std::string& temporary,
+                         ReplaceFailure& step, int& error)
 {
-    Descriptor file(createNewBeside(target, temporary));
+    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file.fd < 0) {
         error = errno;
         step = ReplaceFailure::CreateTemporary;
@@ -215,85 +210,34 @@ bool writeUnnamedTemporary(const std::string& target, std::string_view bytes, bo
     return true;
 }
 
-// Whether `name` is a name newNameBeside gives the file named `targetName` (in the same folder).
-bool isNameBeside(std::string_view name, std::string_view targetName)
-{
-    static constexpr std::size_t kAdded = 11;
-    const std::string_view base = targetName.substr(0, std::min<std::size_t>(targetName.size(), NAME_MAX - kAdded));
-    if (name.size() != base.size() + kAdded || name.substr(0, base.size()) != base ||
-        name.substr(base.size(), 5) != "temp.")
-        return false;
-    for (const char ch : name.substr(base.size() + 5)) {
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            return false;
-    }
-    return true;
-}
-
-// Removes what a save of `target` that was ended before it could clean up (killed, or the power lost) left
-// beside it: regular files of the user's under a name the save gives its own files, other than the files
-// in `keep` (files the save itself writes). Called with the folder's save lock held, so no live save has
-// files there. `scanned` is the folder's list of such names, read once per save.
-void removeLeftTemporaries(const std::string& target, const std::vector<std::string>& keep,
-                           std::map<std::string, std::vector<std::string>>& scanned)
-{
-    const std::string folder = folderOf(target);
-    auto [found, isNew] = scanned.try_emplace(folder);
-    if (isNew) {
-        if (DIR* listing = ::opendir(folder.c_str())) {
-            while (const dirent* entry = ::readdir(listing)) {
-                const std::string_view name(entry->d_name);
-                if (const std::size_t at = name.rfind("temp."); at != std::string_view::npos && at + 11 == name.size())
-                    found->second.emplace_back(name);
-            }
-            ::closedir(listing);
-        }
-    }
-    const std::string targetName = std::filesystem::path(target).filename().string();
-    std::vector<std::string>& names = found->second;
-    for (std::size_t i = 0; i < names.size();) {
-        if (!isNameBeside(names[i], targetName)) {
-            ++i;
-            continue;
-        }
-        const std::string left = (std::filesystem::path(folder) / names[i]).string();
-        names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
-        struct stat info {};
-        if (std::find(keep.begin(), keep.end(), left) != keep.end() || ::lstat(left.c_str(), &info) != 0 ||
-            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-            continue;
-        ::unlink(left.c_str());
-    }
-}
-
 // Keeps the file at `target` under a new name of the save's own, to be put back should a later rename of
 // the same commit fail, where the file system cannot exchange two names: a second link to it where it
-// has them, else a flushed copy. The caller holds the signals.
-bool keepAside(const std::string& target, std::string& kept, int& error)
+// has them, else a flushed copy. The record names it first. The caller holds the signals.
+bool keepAside(const std::string& target, SaveRecord& record, std::string& kept, int& error)
 {
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        kept = newNameBeside(target);
-        if (::link(target.c_str(), kept.c_str()) == 0)
-            return true;
-        if (errno == EEXIST)
-            continue;
-        // No second link here (a file system without them, or too many): a copy, made as a temporary.
-        std::string bytes;
-        struct stat old {};
-        if (::stat(target.c_str(), &old) != 0 || ReadWholeFile(target, bytes) != ReadResult::Ok) {
-            error = errno != 0 ? errno : EIO;
-            kept.clear();
-            return false;
-        }
-        ReplaceFailure step = ReplaceFailure::None;
-        if (writeNamedTemporary(target, bytes, true, old.st_mode, kept, step, error))
-            return true;
+    struct stat old {};
+    if (!chooseName(target, kept) || ::lstat(target.c_str(), &old) != 0 ||
+        !record.aside(target, fileNameOf(kept), IdentityOf(old))) {
+        error = errno != 0 ? errno : EIO;
         kept.clear();
         return false;
     }
-    error = EEXIST;
-    kept.clear();
-    return false;
+    if (::link(target.c_str(), kept.c_str()) == 0)
+        return true;
+    if (errno == EEXIST) {
+        error = errno;
+        kept.clear();
+        return false;
+    }
+    // No second link here (a file system without them, or too many): a copy, made as a temporary.
+    std::string bytes;
+    if (!record.aside(target, fileNameOf(kept), {}) || ReadWholeFile(target, bytes) != ReadResult::Ok) {
+        error = errno != 0 ? errno : EIO;
+        kept.clear();
+        return false;
+    }
+    ReplaceFailure step = ReplaceFailure::None;
+    return writeNamedTemporary(bytes, true, old.st_mode, kept, step, error);
 }
 
 bool replaceFileContents(const std::string& path, std::string_view bytes, ReplaceOutcome& outcome)
@@ -316,80 +260,35 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, Replac
         step = ReplaceFailure::NotRegular;
         return false;
     }
-    SaveLocks locks;
-    const bool locked = t_commit != nullptr ? t_commit->lockFolderOf(target) : locks.lockFolderOf(target);
-    if (!locked) {
+    if (!t_commit->lockFolderOf(target)) {
         step = ReplaceFailure::Locked;
-        outcome.saidBefore = t_commit != nullptr && t_commit->heldSaidBefore();
+        outcome.saidBefore = t_commit->heldSaidBefore();
         return false;
     }
-    if (t_commit != nullptr) {
-        t_commit->removeLeftTemporaries(target);
-        // The temporary has no name until the commit step gives it one. Where the folder's file system
-        // makes no unnamed files, or the program has no descriptor left to hold one open, the bytes are
-        // kept and written when the commit names its temporaries.
-        FileCommit::Held next{target, {}, -1, {}, exists, old.st_mode, false};
-        const bool written = writeUnnamedTemporary(target, bytes, exists, old.st_mode, next.fd, step, error) ||
-                             (step == ReplaceFailure::CreateTemporary &&
-                              (error == EOPNOTSUPP || error == EMFILE || error == ENFILE));
-        if (written && next.fd < 0) {
-            next.bytes.assign(bytes);
-            next.inMemory = true;
-            step = ReplaceFailure::None;
-            error = 0;
-        }
-        // A file of the commit written twice keeps its place in the order, with its newest temporary.
-        if (FileCommit::Held* held = t_commit->find(target)) {
-            t_commit->forget(*held);
-            if (written)
-                *held = std::move(next);
-            else
-                t_commit->drop(target);
-        } else if (written) {
-            t_commit->hold(std::move(next));
-        }
-        return written;
-    }
-    {
-        const std::vector<std::string> keep{target};
-        std::map<std::string, std::vector<std::string>> scanned;
-        removeLeftTemporaries(target, keep, scanned);
-    }
-    std::string temporary;
-    int fd = -1;
-    if (!writeUnnamedTemporary(target, bytes, exists, old.st_mode, fd, step, error)) {
-        if (error != EOPNOTSUPP)
-            return false;
-        // No unnamed files here: the temporary has its name from the start, the signals held meanwhile.
-        holdSignals();
-        if (!writeNamedTemporary(target, bytes, exists, old.st_mode, temporary, step, error)) {
-            releaseSignals();
-            return false;
-        }
+    // The temporary has no name until the commit step gives it one. Where the folder's file system
+    // makes no unnamed files, or the program has no descriptor left to hold one open, the bytes are
+    // kept and written when the commit names its temporaries.
+    FileCommit::Held next{target, {}, -1, {}, exists, old.st_mode, false};
+    const bool written = writeUnnamedTemporary(target, bytes, exists, old.st_mode, next.fd, step, error) ||
+                         (step == ReplaceFailure::CreateTemporary &&
+                          (error == EOPNOTSUPP || error == EMFILE || error == ENFILE));
+    if (written && next.fd < 0) {
+        next.bytes.assign(bytes);
+        next.inMemory = true;
         step = ReplaceFailure::None;
         error = 0;
-    } else {
-        holdSignals();
-        if (!nameTemporary(fd, target, temporary)) {
-            error = errno;
-            step = ReplaceFailure::WriteTemporary;
-            if (fd >= 0)
-                ::close(fd);
-            releaseSignals();
-            return false;
-        }
     }
-    outcome.temporary = temporary;
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-        step = ReplaceFailure::Rename;
-        ::unlink(temporary.c_str());
-        releaseSignals();
-        return false;
+    // A file of the commit written twice keeps its place in the order, with its newest temporary.
+    if (FileCommit::Held* held = t_commit->find(target)) {
+        t_commit->forget(*held);
+        if (written)
+            *held = std::move(next);
+        else
+            t_commit->drop(target);
+    } else if (written) {
+        t_commit->hold(std::move(next));
     }
-    releaseSignals();
-    flushFolderOf(target);
-    return true;
+    return written;
 }
 
 } // namespace
@@ -398,7 +297,19 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
 {
     ReplaceOutcome outcome;
     outcome.path = path;
-    const bool replaced = replaceFileContents(path, bytes, outcome);
+    bool replaced = false;
+    if (t_commit != nullptr) {
+        replaced = replaceFileContents(path, bytes, outcome);
+    } else {
+        // A file on its own is replaced as a commit of one file.
+        FileCommit single;
+        replaced = replaceFileContents(path, bytes, outcome);
+        if (replaced && !single.Commit()) {
+            replaced = false;
+            outcome = LastReplaceOutcome();
+            outcome.path = path;
+        }
+    }
     if (replaced)
         outcome.temporary.clear();
     t_lastReplace = std::move(outcome);
@@ -408,6 +319,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
 FileCommit::FileCommit() : m_previous(t_commit)
 {
     t_commit = this;
+    // A descriptor kept for the save record, which the commit opens once its temporaries may have taken
+    // every descriptor the program may have.
+    m_reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 FileCommit::~FileCommit()
@@ -416,6 +330,8 @@ FileCommit::~FileCommit()
         forget(held);
     if (m_signalsHeld)
         releaseSignals();
+    if (m_reserve >= 0)
+        ::close(m_reserve);
     if (t_commit == this)
         t_commit = m_previous;
 }
@@ -438,29 +354,48 @@ bool FileCommit::nameHeld()
         holdSignals();
         m_signalsHeld = true;
     }
-    for (Held& held : m_held) {
-        bool named = true;
+    if (m_held.empty() || m_record.open())
+        return true;
+    // Every name is chosen, and the record names them all, before the first is given.
+    std::vector<std::string> names(m_held.size());
+    std::vector<SaveRecord::Temporary> recorded;
+    recorded.reserve(m_held.size());
+    for (std::size_t i = 0; i < m_held.size(); ++i) {
+        const Held& held = m_held[i];
+        if (held.fd < 0 && !held.inMemory)
+            continue;
+        if (!chooseName(held.target, names[i]))
+            return false;
+        struct stat info {};
+        const FileIdentity identity = held.fd >= 0 && ::fstat(held.fd, &info) == 0 ? IdentityOf(info) : FileIdentity{};
+        recorded.push_back({held.target, fileNameOf(names[i]), identity});
+    }
+    if (m_reserve >= 0) {
+        ::close(m_reserve);
+        m_reserve = -1;
+    }
+    if (!m_record.begin(m_recordBeside.empty() ? m_held.back().target : SaveTargetOf(m_recordBeside), recorded))
+        return false;
+    for (std::size_t i = 0; i < m_held.size(); ++i) {
+        Held& held = m_held[i];
         if (held.fd >= 0) {
-            named = nameTemporary(held.fd, held.target, held.temporary);
+            if (!linkTemporary(held.fd, names[i]))
+                return false;
+            held.temporary = names[i];
         } else if (held.inMemory) {
             ReplaceFailure step = ReplaceFailure::None;
             int error = 0;
-            named = writeNamedTemporary(held.target, held.bytes, held.keepMode, held.mode, held.temporary, step, error);
-            if (!named)
-                errno = error;
+            held.temporary = names[i];
+            const bool named = writeNamedTemporary(held.bytes, held.keepMode, held.mode, held.temporary, step, error);
             held.bytes = {};
             held.inMemory = false;
+            if (!named) {
+                errno = error;
+                return false;
+            }
         }
-        if (!named)
-            return false;
     }
     return true;
-}
-
-void FileCommit::removeLeftTemporaries(const std::string& target)
-{
-    m_targets.push_back(target);
-    engine::removeLeftTemporaries(target, m_targets, m_scanned);
 }
 
 FileCommit::Held* FileCommit::find(const std::string& target)
@@ -489,7 +424,12 @@ void FileCommit::drop(const std::string& target)
 
 bool FileCommit::lockFolderOf(const std::string& target)
 {
-    return m_locks.lockFolderOf(target);
+    if (!m_locks.lockFolderOf(target))
+        return false;
+    // A save of this file or of another in its folder that was killed before it ended is completed or
+    // undone first.
+    FinishInterruptedSave(target);
+    return true;
 }
 
 bool FileCommit::lockFoldersOf(const std::vector<std::string>& targets)
@@ -498,13 +438,10 @@ bool FileCommit::lockFoldersOf(const std::vector<std::string>& targets)
     resolved.reserve(targets.size());
     for (const std::string& target : targets)
         resolved.push_back(SaveTargetOf(target));
-    m_targets.insert(m_targets.end(), resolved.begin(), resolved.end());
     if (!m_locks.lockFoldersOf(resolved))
         return false;
-    // With every folder locked, what killed saves of these files left goes, whether or not this save
-    // writes the file again.
     for (const std::string& target : resolved)
-        engine::removeLeftTemporaries(target, m_targets, m_scanned);
+        FinishInterruptedSave(target);
     return true;
 }
 
@@ -527,7 +464,25 @@ bool FileCommit::Commit()
             held = false;
         }
     } release{m_signalsHeld};
-    if (!nameHeld()) {
+    std::vector<SaveRecord::Commit> files;
+    const bool named = nameHeld();
+    if (named && m_held.size() > 1) {
+        // The commit line names each file's new and old versions; the temporaries' names are on the disk
+        // before it.
+        std::string last;
+        for (const Held& each : m_held) {
+            struct stat made {};
+            struct stat old {};
+            ::lstat(each.temporary.c_str(), &made);
+            const bool exists = ::lstat(each.target.c_str(), &old) == 0;
+            files.push_back({each.target, fileNameOf(each.temporary), IdentityOf(made), exists ? IdentityOf(old) : FileIdentity{}});
+            if (const std::string folder = folderOf(each.target); folder != last) {
+                flushFolderOf(each.target);
+                last = folder;
+            }
+        }
+    }
+    if (!named || (!files.empty() && !m_record.commit(files))) {
         ReplaceOutcome failure;
         failure.step = ReplaceFailure::WriteTemporary;
         failure.systemError = errno;
@@ -536,6 +491,9 @@ bool FileCommit::Commit()
                 failure.path = each.target;
             forget(each);
         }
+        if (failure.path.empty() && !m_held.empty())
+            failure.path = m_held.back().target;
+        m_record.end();
         m_failed = failure.path;
         t_lastReplace = std::move(failure);
         m_held.clear();
@@ -543,6 +501,26 @@ bool FileCommit::Commit()
     }
     std::vector<Held> held;
     held.swap(m_held);
+    // One file alone is put in place by one rename: it holds the old version or the new one at any time.
+    if (held.size() == 1) {
+        const Held& only = held.front();
+        if (::rename(only.temporary.c_str(), only.target.c_str()) != 0) {
+            ReplaceOutcome failure;
+            failure.step = ReplaceFailure::Rename;
+            failure.systemError = errno;
+            failure.path = only.target;
+            failure.temporary = only.temporary;
+            ::unlink(only.temporary.c_str());
+            m_record.end();
+            m_failed = only.target;
+            t_lastReplace = std::move(failure);
+            return false;
+        }
+        saveStep();
+        flushFolderOf(only.target);
+        m_record.end();
+        return true;
+    }
     // Each file replaced so far, with its old version kept aside ("" when there was none).
     struct Replaced {
         std::string target;
@@ -579,7 +557,7 @@ bool FileCommit::Commit()
             continue;
         } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
             std::string kept;
-            if (!keepAside(next.target, kept, failure.systemError)) {
+            if (!keepAside(next.target, m_record, kept, failure.systemError)) {
                 failure.temporary.clear();
             } else if (::rename(next.temporary.c_str(), next.target.c_str()) == 0) {
                 replaced.push_back({next.target, kept});
@@ -594,7 +572,9 @@ bool FileCommit::Commit()
             failure.systemError = errno;
             failure.temporary = next.temporary;
         }
-        // The files already replaced get their old versions back (a new file is removed), newest first.
+        // The files already replaced get their old versions back (a new file is removed), newest first. The
+        // record says so first, so that a program killed meanwhile is undone too.
+        m_record.undo();
         for (auto done = replaced.rbegin(); done != replaced.rend(); ++done) {
             if (done->kept.empty())
                 ::unlink(done->target.c_str());
@@ -604,6 +584,7 @@ bool FileCommit::Commit()
         flushFolders();
         for (std::size_t j = i; j < held.size(); ++j)
             ::unlink(held[j].temporary.c_str());
+        m_record.end();
         failure.path = next.target;
         t_lastReplace = std::move(failure);
         m_failed = next.target;
@@ -616,6 +597,7 @@ bool FileCommit::Commit()
             saveStep();
         }
     }
+    m_record.end();
     return true;
 }
 

@@ -154,6 +154,16 @@ bool SaveLocks::lockFolder(const std::string& target, std::chrono::steady_clock:
     return true;
 }
 
+bool HoldsSaveLockOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(folderOf(path).c_str(), &info) != 0)
+        return false;
+    return std::any_of(t_folders.begin(), t_folders.end(), [&](const HeldFolder& held) {
+        return held.device == info.st_dev && held.inode == info.st_ino;
+    });
+}
+
 SaveLocks::~SaveLocks()
 {
     for (const int fd : m_held) {

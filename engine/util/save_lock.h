@@ -43,6 +43,10 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };
 
+// Whether this thread holds the save lock of the folder that holds `path` (a folder that cannot be locked
+// never is held).
+bool HoldsSaveLockOf(const std::string& path);
+
 // Called on the saving thread with true when a save finds a folder held by another save and starts to
 // wait, and with false once its wait has ended, so that a program can show that it waits. Null removes it.
 void SetSaveLockWaitNotice(void (*notice)(bool waiting));

@@ -87,4 +87,12 @@ std::string FootprintStatusText(const engine::CpuRecord& cpu, const engine::Appl
                               engine::textString(cpu.kernel.sizeUnitName).c_str());
 }
 
+std::string GenerationProgressText(const engine::CpuRecord& cpu, const engine::ApplicationRecord& application,
+                                   int number, int count)
+{
+    return engine::FormatText("Generating application %s of CPU %s (%d of %d)...",
+                              engine::textString(application.name).c_str(), engine::textString(cpu.name).c_str(),
+                              number, count);
+}
+
 } // namespace shell

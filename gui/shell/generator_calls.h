@@ -26,4 +26,8 @@ bool RunPrintSystem(engine::ProjectRecord& project, engine::ConfigRecord& config
 // limit is set (manual placement) and exceeded.
 std::string FootprintStatusText(const engine::CpuRecord& cpu, const engine::ApplicationRecord& application);
 
+// The status bar while a generation runs: "Generating application %s of CPU %s (%d of %d)...".
+std::string GenerationProgressText(const engine::CpuRecord& cpu, const engine::ApplicationRecord& application,
+                                   int number, int count);
+
 } // namespace shell

@@ -48,27 +48,11 @@ void showSaveLockWait(bool waiting)
 {
     if (g_running == nullptr)
         return;
-    QStatusBar* bar = g_running->statusBar();
-    if (waiting) {
-        // The menu the save was chosen from is closed, and the window is laid out with the line and
-        // painted at once, without running the event loop: no timer or posted event may run in the middle
-        // of a save.
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        bar->show();
-        // The window gives the line its place, then the line places its own parts (its size grip).
-        for (QWidget* widget : {static_cast<QWidget*>(g_running), static_cast<QWidget*>(bar)}) {
-            if (QLayout* layout = widget->layout())
-                layout->activate();
-        }
-        bar->showMessage(QStringLiteral("Waiting for another program's save of the project's files to end..."));
-        g_running->repaint();
+    if (!waiting) {
+        g_running->endBusyLine();
         return;
     }
-    bar->clearMessage();
-    bar->hide();
-    QApplication::restoreOverrideCursor();
+    g_running->showBusyLine(QStringLiteral("Waiting for another program's save of the project's files to end..."));
 }
 
 } // namespace
@@ -379,6 +363,42 @@ void CMainDialog::UpdateMenus(int kind)
     set(shell::CmdPrint, m_state.print);
     RebuildUtilitiesMenu();
     UpdateFootprintStatus(nullptr, true);
+}
+
+void CMainDialog::showBusyLine(const QString& text)
+{
+    QStatusBar* bar = statusBar();
+    if (m_busyLine) {
+        // A later step of the same run: only the line changes.
+        bar->showMessage(text);
+        bar->repaint();
+        return;
+    }
+    m_busyLine = true;
+    // The menu the command was chosen from is closed, and the window is laid out with the line and painted
+    // at once, without running the event loop: no timer or posted event may run in the middle of a save.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    bar->show();
+    // The window gives the line its place, then the line places its own parts (its size grip).
+    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(bar)}) {
+        if (QLayout* layout = widget->layout())
+            layout->activate();
+    }
+    bar->showMessage(text);
+    repaint();
+}
+
+void CMainDialog::endBusyLine()
+{
+    if (!m_busyLine)
+        return;
+    m_busyLine = false;
+    QStatusBar* bar = statusBar();
+    bar->clearMessage();
+    bar->hide();
+    QApplication::restoreOverrideCursor();
 }
 
 void CMainDialog::SetStatusText(const std::string& text)

@@ -88,6 +88,11 @@ public:
     void OnTreeSelChanged(uint32_t item);
     void UpdateMenus(int kind = 0);
     void SetStatusText(const std::string& text);
+    // The status bar of a long run (a save waiting, a generation) with a busy cursor: shown with `text` at
+    // once, the menu the run was chosen from closed and the window painted without running the event loop;
+    // hidden by endBusyLine.
+    void showBusyLine(const QString& text);
+    void endBusyLine();
     void UpdateFootprintStatus(engine::ApplicationRecord* application, bool show);
     void OnCommand(int commandId);
 
@@ -234,6 +239,10 @@ private:
     std::unique_ptr<SplashController> m_splash;
     shell::ShellDialogs* m_dialogs = nullptr;
 
+    // The generation under way: the applications it takes and how many it has begun (0 of 0: none).
+    int m_generating = 0;
+    int m_toGenerate = 0;
+    bool m_busyLine = false;
     uint32_t m_selectedItem = 0;
     uint32_t m_listContextItem = 0;
     int m_listContextDepth = 0; // the context row's place in a chain of class entries

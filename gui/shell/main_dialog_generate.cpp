@@ -10,6 +10,7 @@
 #include "engine/util/path.h"
 #include "engine/util/print_text.h"
 #include "platform/core/message_service.h"
+#include "platform/qt/locale_text.h"
 #include "platform/qt/wait_cursor.h"
 
 void CMainDialog::OnFileGenerateCode()
@@ -25,12 +26,24 @@ void CMainDialog::OnFileGenerateAll()
 void CMainDialog::generateForNode(bool all)
 {
     const engine::TreeNode node = currentNode();
-    if (node.kind == engine::NodeCpu && node.cpu)
+    // The status bar tells which application of how many is being generated, from the first on.
+    m_generating = 0;
+    m_toGenerate = 0;
+    if (node.kind == engine::NodeCpu && node.cpu) {
+        m_toGenerate = node.cpu->applications ? node.cpu->applicationCount : 0;
         GenerateCpu(*node.cpu, all);
-    else if (node.kind >= engine::NodeApplication && node.cpu && node.application)
+    } else if (node.kind >= engine::NodeApplication && node.cpu && node.application) {
+        m_toGenerate = 1;
         GenerateApplication(*node.cpu, *node.application, all);
-    else
+    } else {
+        engine::VisitProjectApplications(m_project, [this](engine::CpuRecord&, engine::ApplicationRecord&) {
+            ++m_toGenerate;
+            return 0;
+        });
         GenerateProject(all);
+    }
+    m_toGenerate = 0;
+    endBusyLine();
     dialogs().ShowStatus(this, "Code generation is complete.", "Code Generator Status", 5);
 }
 
@@ -48,6 +61,8 @@ void CMainDialog::GenerateCpu(engine::CpuRecord& cpu, bool all)
 
 void CMainDialog::GenerateApplication(engine::CpuRecord& cpu, engine::ApplicationRecord& application, bool all)
 {
+    if (m_toGenerate > 0)
+        showBusyLine(platform::toQString(shell::GenerationProgressText(cpu, application, ++m_generating, m_toGenerate)));
     shell::MarkEditedForDirtyClasses(application);
     UpdateFootprintStatus(&application, false);
     {

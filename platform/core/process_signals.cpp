@@ -3,6 +3,9 @@
 #include <atomic>
 #include <csignal>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -43,6 +46,24 @@ void releaseInterrupts()
         return;
     if (const int kept = g_kept.exchange(0); kept != 0)
         ::raise(kept);
+}
+
+ScopedInterruptHold::ScopedInterruptHold()
+{
+    holdInterrupts();
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    sigaddset(&interrupts, SIGHUP);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &m_before);
+}
+
+ScopedInterruptHold::~ScopedInterruptHold()
+{
+    // The thread's own blocked signal comes first, then the one another thread kept.
+    ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    releaseInterrupts();
 }
 
 bool keepInterruptForLater(int signal)

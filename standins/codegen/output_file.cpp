@@ -63,6 +63,26 @@ private:
     sigset_t m_before;
 };
 
+// The process's file-creation mask, read without changing it (which umask() cannot do safely while other
+// threads create files): from /proc, else 022.
+mode_t creationMask()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr)
+        return 022;
+    char line[256];
+    mode_t mask = 022;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value & 0777);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
 } // namespace
 
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error)
@@ -79,7 +99,7 @@ bool writeTextFile(const std::string& path, const std::string& text, std::string
     // The text is written to a file without a name where the file system makes them, so an end of the
     // program meanwhile leaves nothing; it gets a name only to replace the old file at once.
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     std::optional<InterruptsHeld> held;
     std::string temp = path + ".XXXXXX";
     const bool unnamed = fd >= 0;
@@ -98,8 +118,12 @@ bool writeTextFile(const std::string& path, const std::string& text, std::string
             ::unlink(temp.c_str());
         return false;
     }
-    // Generated files are ordinary readable files, not private temporaries.
-    fchmod(fd, 0644);
+    // A generated file is created as any file the program writes, under the user's umask; a file it
+    // replaces keeps its permissions, as when the library rewrites a file in place.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
+                                                                                 : (0666 & ~creationMask());
+    ::fchmod(fd, mode);
     if (unnamed) {
         held.emplace();
         const std::string self = "/proc/self/fd/" + std::to_string(fd);

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <thread>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -61,17 +63,13 @@ TEST(FileReplace, ATemporaryIsANewFileAndNoOtherFileIsTouched)
         EXPECT_EQ(dir.read(temporaries[0]), "new");
         EXPECT_EQ(dir.read("control.app"), "old");
     }
-    EXPECT_EQ(dir.fileCount(), 4u) << "the unmade commit's temporary is gone";
-    // What a killed save of control.app left goes with its next save; another file's stays.
-    dir.write("control.apptemp.Ab12Cd", "left by a killed save");
-    dir.write("monitor.apptemp.Ab12Cd", "left by a killed save of another file");
+    EXPECT_EQ(dir.fileCount(), 4u) << "the unmade commit's temporary and its record are gone";
     ASSERT_TRUE(ReplaceFileContents(target, "new"));
     EXPECT_EQ(dir.read("control.app"), "new");
     EXPECT_EQ(dir.read("control.apptemp"), "a listed file");
     EXPECT_EQ(dir.read("victim"), "not the program's");
     EXPECT_TRUE(fs::is_symlink(dir.file("control.apptemp.000000")));
-    EXPECT_FALSE(fs::exists(dir.file("control.apptemp.Ab12Cd")));
-    EXPECT_EQ(dir.fileCount(), 5u);
+    EXPECT_EQ(dir.fileCount(), 4u);
 }
 
 TEST(FileReplace, AFailureNamesTheUsersFileAndSaysWhy)
@@ -222,6 +220,50 @@ TEST(FileCommitTest, ARenameFailingMidwayPutsBackWhatWasReplaced)
     EXPECT_EQ(inodeOf(second), secondInode);
     EXPECT_FALSE(fs::exists(created));
     EXPECT_EQ(dir.fileCount(), 3u);
+}
+
+int g_killAt = 0;
+int g_steps = 0;
+
+void killAtStep()
+{
+    if (++g_steps == g_killAt)
+        ::raise(SIGKILL);
+}
+
+// A save of two files killed once both temporaries have names (before its commit), and once it has put a
+// first file in place (after it): the next open finishes it from its record, undoing or completing it. A
+// user's file that has taken the place of one of its temporaries under the same name stays: the record
+// names the very file the save made, not a name.
+TEST(FileCommitTest, AKilledSaveIsFinishedFromItsRecordAndOnlyItsOwnFilesGo)
+{
+    for (const int step : {2, 3}) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        ScratchDir dir;
+        const std::string first = dir.write("a.app", "old a");
+        const std::string second = dir.write("b.app", "old b");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            FileCommit commit;
+            g_killAt = step;
+            const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
+            SetSaveStepHook(killAtStep);
+            ::_exit(written && commit.Commit() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        const auto left = namesStartingWith(dir, "a.apptemp.", "");
+        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(::unlink(dir.file(left[0]).c_str()), 0);
+        dir.write(left[0], "the user's");
+        FinishInterruptedSaveOf(second);
+        const bool undone = step == 2;
+        EXPECT_EQ(dir.read("a.app"), undone ? "old a" : "new a");
+        EXPECT_EQ(dir.read("b.app"), undone ? "old b" : "new b");
+        EXPECT_EQ(dir.read(left[0]), "the user's");
+        EXPECT_EQ(dir.fileCount(), 3u) << "the record and the save's other temporary are gone";
+    }
 }
 
 // Another save that holds the folder (here the test, as another program would) is waited for; when it

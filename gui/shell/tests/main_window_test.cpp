@@ -20,6 +20,7 @@
 #include "engine/records/text_field.h"
 #include "engine/util/print_text.h"
 #include "engine/util/save_lock.h"
+#include "engine/util/tests/leftover_names.h"
 #include "engine/files/file_chooser.h"
 #include "platform/core/tests/run_unprivileged.h"
 
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -306,17 +308,41 @@ TEST_F(MainWindow, SaveAllPassesOverAKernelThatMayNotBeSavedAndWritesEverythingE
     EXPECT_EQ(m_boxes->service().texts()[0], "Save kernel 'Comms' to disk?");
 }
 
+// Marks every kernel and application of the project edited.
+void markEveryFileEdited(engine::ProjectRecord& project)
+{
+    for (int32_t c = 0; c < project.cpuCount; ++c) {
+        project.cpus[c].kernel.edited = 1;
+        for (int32_t a = 0; a < project.cpus[c].applicationCount; ++a)
+            project.cpus[c].applications[a].edited = 1;
+    }
+}
+
+// Files of the user's under every name a save's temporary, its record or the code generator's temporary
+// could have, old and new, beside the demo: Save All of every file keeps each byte for byte.
+TEST_F(MainWindow, SaveAllKeepsEveryUserFileNamedLikeAnythingASaveMakes)
+{
+    const engine::testing::PlantedFiles planted = engine::testing::PlantLeftoverLikeFiles(
+        m_projectDir, {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"});
+    startWindow(true);
+    engine::ProjectRecord& project = m_window->GetProject();
+    markEveryFileEdited(project);
+    engine::setText(project.name, "Renamed");
+    project.edited = 1;
+    m_window->OnFileSaveAll();
+    EXPECT_TRUE(m_boxes->service().texts().empty()) << m_boxes->service().texts().front();
+    EXPECT_NE(readFile(demoPath()).find("Name=Renamed"), std::string::npos);
+    EXPECT_EQ(engine::testing::ChangedOf(m_projectDir, planted), std::vector<std::string>{});
+    std::printf("%zu files of the user's beside the demo\n", planted.size());
+}
+
 // Save All saves the edited files as one: when one cannot be written it is named, no file changes and every
 // edited mark stays, in the tree and the list alike; once it can, every file is written.
 TEST_F(MainWindow, SaveAllWritesNoFileWhenOneFailsAndSaysWhichFailed)
 {
     startWindow(true);
     engine::ProjectRecord& project = m_window->GetProject();
-    for (int32_t c = 0; c < project.cpuCount; ++c) {
-        project.cpus[c].kernel.edited = 1;
-        for (int32_t a = 0; a < project.cpus[c].applicationCount; ++a)
-            project.cpus[c].applications[a].edited = 1;
-    }
+    markEveryFileEdited(project);
     project.edited = 1;
     // A folder stands where Control's file was (the file is kept aside); the others are changed on disk by
     // hand, so that a write would show.
@@ -391,11 +417,7 @@ TEST_F(MainWindow, SaveAllWritesNoFileWhenOneFailsAndSaysWhichFailed)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const auto wait = engine::SetSaveLockWait(std::chrono::milliseconds(0));
-    for (int32_t c = 0; c < project.cpuCount; ++c) {
-        project.cpus[c].kernel.edited = 1;
-        for (int32_t a = 0; a < project.cpus[c].applicationCount; ++a)
-            project.cpus[c].applications[a].edited = 1;
-    }
+    markEveryFileEdited(project);
     for (const std::string& name : names)
         before[name] = readFile(m_projectDir + "/" + name);
     m_window->OnFileSaveAll();
@@ -788,6 +810,34 @@ TEST_F(MainWindow, AFailedGenerationIsReportedPerApplicationAndTheSummaryStillSh
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(m_dialogs.statuses.size(), 1u);
     EXPECT_EQ(m_dialogs.statuses[0].message, "Code generation is complete.");
+}
+
+// While Generate All runs, the status bar says which application of which CPU is being generated, of how
+// many (here read at each application's failure box, shown while its call runs); at the end it is gone.
+TEST_F(MainWindow, GenerateAllSaysWhichApplicationItGeneratesOfHowMany)
+{
+    struct StatusAtEachBox : platform::MessageService {
+        CMainDialog* window = nullptr;
+        std::vector<std::string> seen;
+        int show(const std::string&, const std::string&, unsigned) override
+        {
+            seen.push_back(platform::toBytes(window->statusBar()->currentMessage()));
+            return platform::IdOk;
+        }
+    } boxes;
+    startWindow(true);
+    boxes.window = m_window.get();
+    setenv("OMBA_CODEGEN_FAIL", "GenerateCode", 1);
+    platform::MessageService* previous = platform::setMessageService(&boxes);
+    selectNode("Demo");
+    m_window->OnFileGenerateAll();
+    platform::setMessageService(previous);
+    unsetenv("OMBA_CODEGEN_FAIL");
+    EXPECT_EQ(boxes.seen, (std::vector<std::string>{"Generating application Control of CPU Main (1 of 3)...",
+                                                    "Generating application Monitor of CPU Main (2 of 3)...",
+                                                    "Generating application Link of CPU Comms (3 of 3)..."}));
+    EXPECT_TRUE(m_window->statusBar()->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindow, PrintShowsTheReportAndPrintsItOnRequest)

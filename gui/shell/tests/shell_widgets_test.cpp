@@ -999,7 +999,9 @@ std::string mainWindowOf(pid_t child)
     std::string window;
     const bool shown = waitLongFor([&] {
         const std::vector<std::string> windows = windowsOf(child, "^OMBAgen - ");
-        window = windows.empty() ? std::string() : windows.front();
+        window.clear();
+        if (!windows.empty())
+            window = windows.front();
         const std::vector<std::string> welcome = windowsOf(child, "^Welcome to OMBAgen");
         if (!welcome.empty())
             std::system(("xdotool windowactivate --sync " + welcome.front() + " key Return 2>/dev/null").c_str());
@@ -1033,7 +1035,9 @@ bool generateAll(pid_t child, const std::string& window)
     std::string status;
     if (!chooseFromFileMenu(window, "t", [&] {
             const std::vector<std::string> boxes = windowsOf(child, "^Code Generator Status");
-            status = boxes.empty() ? std::string() : boxes.front();
+            if (boxes.empty())
+                return false;
+            status = boxes.front();
             return !status.empty();
         }))
         return false;
@@ -1054,6 +1058,18 @@ std::map<std::string, std::string> projectFiles(const std::string& folder)
         }
     }
     return files;
+}
+
+// The inode of each of the project's own files in `folder`: a save puts a new file at each name it saves.
+std::map<std::string, ino_t> projectInodes(const std::string& folder)
+{
+    std::map<std::string, ino_t> inodes;
+    for (const auto& [name, bytes] : projectFiles(folder)) {
+        struct stat info {};
+        if (::stat((folder + "/" + name).c_str(), &info) == 0)
+            inodes[name] = info.st_ino;
+    }
+    return inodes;
 }
 
 // The names in `folder` of a save's own files ("temp." and six letters after a file's name).
@@ -1238,9 +1254,9 @@ TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhatever
 }
 
 // Save All of a project of more files than the program may open at once (its open-file limit below the file
-// count): SIGKILL in the middle of the commit leaves the files the commit had named, and the next Save All
-// of the same files removes them; SIGTERM in the middle of the commit ends the program only with every file
-// saved and nothing of the save's own left.
+// count): SIGKILL in the middle of the commit leaves the files the commit had named, and the next open of
+// the project completes that save and removes them; SIGTERM in the middle of the commit ends the program only
+// with every file saved and nothing of the save's own left.
 TEST_F(RealProgramSave, WithFewerDescriptorsThanFilesSaveAllEndsWholeAndRemovesWhatAKilledOneLeft)
 {
     const ScopedEnvironment slow("KORVANE_SAVE_STEP_DELAY_MS", "5");
@@ -1256,39 +1272,114 @@ TEST_F(RealProgramSave, WithFewerDescriptorsThanFilesSaveAllEndsWholeAndRemovesW
         ::setrlimit(RLIMIT_NOFILE, &limit);
         return child;
     };
-    // Generate All and Save All until the commit has put a first file in place.
-    const auto saveAll = [&](pid_t child, const std::string& folder, const std::map<std::string, std::string>& old) {
+    // Generate All and Save All until the commit has put a first file in place (a new file at its name,
+    // whether or not its bytes differ).
+    const auto saveAll = [&](pid_t child, const std::string& folder) {
         const std::string window = mainWindowOf(child);
-        return !window.empty() && generateAll(child, window) &&
-               chooseFromFileMenu(window, "l", [&] { return projectFiles(folder) != old; }, 1);
+        if (window.empty() || !generateAll(child, window))
+            return false;
+        const std::map<std::string, ino_t> old = projectInodes(folder);
+        return chooseFromFileMenu(window, "l", [&] { return projectInodes(folder) != old; }, 1);
     };
     const std::string killed = root + "/killed";
     writeManyCpuProject(demo, killed, kCpus);
     const std::map<std::string, std::string> before = projectFiles(killed);
     pid_t child = start(killed + "/many.omb");
     ASSERT_GT(child, 0);
-    bool saving = saveAll(child, killed, before);
+    bool saving = saveAll(child, killed);
     endProgram(child, SIGKILL);
     ASSERT_TRUE(saving) << "Save All did not start";
     EXPECT_FALSE(saveTemporaries(killed).empty()) << "the killed commit had named its temporaries";
     child = start(killed + "/many.omb");
     ASSERT_GT(child, 0);
-    saving = saveAll(child, killed, projectFiles(killed));
-    EXPECT_TRUE(saving && waitLongFor([&] { return saveTemporaries(killed).empty(); }));
+    ASSERT_FALSE(mainWindowOf(child).empty());
     endProgram(child);
+    // The kill came once the commit had put a first file in place: the open completed that save.
+    EXPECT_EQ(saveTemporaries(killed), std::vector<std::string>{}) << "the open finished the killed save";
+    EXPECT_FALSE(exists(killed + "/.many.omb.saving"));
     const std::map<std::string, std::string> saved = projectFiles(killed);
-    EXPECT_EQ(saveTemporaries(killed), std::vector<std::string>{});
+    EXPECT_NE(saved, before);
 
     const std::string interrupted = root + "/interrupted";
     writeManyCpuProject(demo, interrupted, kCpus);
     child = start(interrupted + "/many.omb");
     ASSERT_GT(child, 0);
-    saving = saveAll(child, interrupted, before);
+    saving = saveAll(child, interrupted);
     const int status = endProgram(child, SIGTERM);
     ASSERT_TRUE(saving) << "Save All did not start";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_TRUE(projectFiles(interrupted) == saved) << "the commit under way was cut short";
     EXPECT_EQ(saveTemporaries(interrupted), std::vector<std::string>{});
+}
+
+// SIGTERM, SIGINT and SIGHUP at moments spread over Generate All in the real program (20 applications, each
+// with an output folder of its own): the program ends with every file as before or as generated and none
+// of the code generator's temporaries left.
+TEST_F(RealProgramSave, AnInterruptDuringGenerateAllLeavesEveryFileAsBeforeOrAsGenerated)
+{
+    constexpr int kApplications = 20;
+    const auto makeProject = [&](const std::string& folder) {
+        writeManyCpuProject(demo, folder, kApplications);
+        for (int i = 1; i <= kApplications; ++i) {
+            const std::string file = folder + "/app" + std::to_string(i) + ".app";
+            std::ifstream in(file, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::size_t at = text.find("=gen/monitor/"); at != std::string::npos; at = text.find("=gen/monitor/", at))
+                text.replace(at, 13, "=gen/app" + std::to_string(i) + "/");
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        }
+    };
+    const auto filesBelow = [](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[std::filesystem::relative(entry.path(), folder).string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    };
+    const std::string whole = root + "/whole";
+    makeProject(whole);
+    const std::map<std::string, std::string> before = filesBelow(whole);
+    pid_t child = startRealProgram(program, {whole + "/many.omb"}, root);
+    ASSERT_GT(child, 0);
+    std::string window = mainWindowOf(child);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(!window.empty() && generateAll(child, window));
+    const qint64 length = timer.elapsed();
+    endProgram(child);
+    const std::map<std::string, std::string> generated = filesBelow(whole);
+    ASSERT_GT(generated.size(), before.size() + kApplications);
+    const int interrupts[] = {SIGTERM, SIGINT, SIGHUP};
+    constexpr int kRuns = 6;
+    int interrupted = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const int signal = interrupts[run % 3];
+        SCOPED_TRACE(std::string(strsignal(signal)) + " in run " + std::to_string(run));
+        const std::string folder = root + "/run" + std::to_string(run);
+        makeProject(folder);
+        child = startRealProgram(program, {folder + "/many.omb"}, root);
+        ASSERT_GT(child, 0);
+        window = mainWindowOf(child);
+        // Generate All, until its first file is written; the interrupt comes later in each run.
+        const bool generating =
+            !window.empty() && chooseFromFileMenu(window, "t", [&] { return filesBelow(folder) != before; }, 1);
+        QTest::qWait(static_cast<int>(length * run / kRuns));
+        const int status = endProgram(child, signal);
+        ASSERT_TRUE(generating) << "Generate All did not start";
+        if (WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            ++interrupted;
+        for (const auto& [name, bytes] : filesBelow(folder)) {
+            const auto old = before.find(name);
+            const auto now = generated.find(name);
+            EXPECT_TRUE((old != before.end() && old->second == bytes) || (now != generated.end() && now->second == bytes))
+                << name << " is neither as before nor as generated";
+        }
+    }
+    EXPECT_EQ(interrupted, kRuns);
 }
 
 // The pixels of the screen where `window` is (what the user sees there, a menu over it included), cut to

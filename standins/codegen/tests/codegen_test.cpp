@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -123,6 +124,27 @@ TEST_F(Generation, WritesOnlyWhatIsMarkedOrMissingAndClearsTheFlags)
     EXPECT_EQ(fileNames(generate(false).written), (std::vector<std::string>{"klvl.h", "ktask.c"}));
     EXPECT_EQ(fixture.taskEntry().cFileDirty, 0);
     EXPECT_EQ(generate(true).written.size(), 10u);
+}
+
+// A generated file is created under the user's umask as any file the program writes; a file it replaces
+// keeps the permissions the user gave it.
+TEST_F(Generation, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode)
+{
+    const mode_t before = ::umask(027);
+    const auto modeOf = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const std::vector<std::string> written = generate(true).written;
+    ASSERT_GE(written.size(), 3u);
+    for (const std::string& path : written)
+        EXPECT_EQ(modeOf(path), static_cast<fs::perms>(0640)) << path;
+    fs::permissions(written[0], static_cast<fs::perms>(0600));
+    fs::permissions(written[1], static_cast<fs::perms>(0664));
+    fs::remove(written[2]);
+    ::umask(022);
+    EXPECT_EQ(generate(true).written.size(), written.size());
+    ::umask(before);
+    EXPECT_EQ(modeOf(written[0]), static_cast<fs::perms>(0600));
+    EXPECT_EQ(modeOf(written[1]), static_cast<fs::perms>(0664));
+    EXPECT_EQ(modeOf(written[2]), static_cast<fs::perms>(0644));
 }
 
 TEST_F(Generation, AFailedWriteKeepsTheFlags)
