@@ -10,6 +10,7 @@ PKGS=(
   srecord binutils
   cups-client
   xvfb xauth openbox fonts-dejavu-core
+  xdotool imagemagick x11-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

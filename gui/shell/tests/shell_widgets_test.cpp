@@ -993,19 +993,26 @@ std::vector<std::string> windowsOf(pid_t child, const std::string& pattern)
 }
 
 // The real program's main window once its welcome has gone ("" when it never came). The welcome is
-// closed with Enter, as a person closes it.
+// closed with Enter, as a person closes it. The welcome is mapped a moment after the main window, so the
+// window counts as free once it has been shown without a welcome for a second and a half.
 std::string mainWindowOf(pid_t child)
 {
     std::string window;
+    QElapsedTimer free;
     const bool shown = waitLongFor([&] {
         const std::vector<std::string> windows = windowsOf(child, "^OMBAgen - ");
-        window.clear();
-        if (!windows.empty())
-            window = windows.front();
         const std::vector<std::string> welcome = windowsOf(child, "^Welcome to OMBAgen");
         if (!welcome.empty())
             std::system(("xdotool windowactivate --sync " + welcome.front() + " key Return 2>/dev/null").c_str());
-        return !window.empty() && welcome.empty();
+        if (windows.empty() || !welcome.empty()) {
+            free.invalidate();
+            return false;
+        }
+        if (!free.isValid() || windows.front() != window) {
+            window = windows.front();
+            free.start();
+        }
+        return free.elapsed() >= 1500;
     });
     return shown ? window : std::string();
 }
