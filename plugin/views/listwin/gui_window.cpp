@@ -2,7 +2,7 @@
 
 namespace views {
 
-bool DpGUIWindow::OnIdle()
+bool DpGUIWindow::Idle()
 {
     if (m_updatePending && !m_ready)
         return false;

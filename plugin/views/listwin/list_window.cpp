@@ -230,7 +230,7 @@ void DpListWindowBase::OnInitialUpdate()
     InitColumns();
 }
 
-void DpListWindowBase::OnFontDbEvent(IfFontDbEvent::Type type)
+void DpListWindowBase::FontsChanged(IfFontDbEvent::Type type)
 {
     if (type != IfFontDbEvent::FontsChanged)
         return;

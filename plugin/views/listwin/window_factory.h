@@ -7,8 +7,8 @@
 #include "plugin/views/listwin/gui_window.h"
 #include "plugin/views/listwin/plugin_resources.h"
 
+#include "plugin/sdk/ide_windows.h"
 #include "plugin/sdk/plugin_binding.h"
-#include "plugin/sdk/plugin_object.h"
 #include "sdk/ide/if_desktop.h"
 
 #include <memory>
@@ -29,10 +29,10 @@ struct WindowFactorySettings {
 
 // T is a view with a default constructor and OnInitialUpdate().
 template <typename T>
-class DpWindowFactory final : public IfPersistentDockWndFactory, public dk::DpWindowFactoryBase {
+class DpWindowFactory final : public dk::DpDockWndFactory {
 public:
     explicit DpWindowFactory(WindowFactorySettings settings)
-        : IfPersistentDockWndFactory(settings.key, settings.title), m_settings(std::move(settings))
+        : dk::DpDockWndFactory(settings.key, settings.title), m_settings(std::move(settings))
     {
     }
     ~DpWindowFactory() override
@@ -46,7 +46,8 @@ public:
     uint32_t GetFlag() const { return m_settings.flag; }
     uint8_t GetOption() const { return m_settings.option; }
 
-    bool CreateDockingWindow(IfDockableFrame& frame) override
+protected:
+    bool CreateView(IfDockableFrame& frame) override
     {
         auto* view = new T;
         frame.SetDockingWnd(view);
@@ -54,21 +55,21 @@ public:
         return true;
     }
 
-    void SaveContent(QWidget* view, IfContentStorage& storage) override
+    void SaveView(QWidget* view, IfContentStorage& storage) override
     {
         if (auto* window = dynamic_cast<DpGUIWindow*>(view))
             window->SaveContent(storage);
     }
 
-    void RestoreContent(QWidget* view, IfContentStorage& storage) override
+    void RestoreView(QWidget* view, IfContentStorage& storage) override
     {
         if (auto* window = dynamic_cast<DpGUIWindow*>(view))
             window->RestoreContent(storage);
     }
 
-    bool GetPreferedPosition(IfDockPlacement& placement) override
+    bool PreferedPosition(IfDockPlacement& placement) override
     {
-        if (IfPersistentDockWndFactory::GetPreferedPosition(placement))
+        if (dk::DpDockWndFactory::PreferedPosition(placement))
             return true;
         placement.position = m_settings.position;
         placement.companions.insert(placement.companions.end(), m_settings.companions.begin(),
@@ -78,10 +79,10 @@ public:
         return true;
     }
 
-    bool OnCmdMsg(unsigned id, int code, void* extra, void* handlerInfo) override
+    bool OnCommand(unsigned id, int code, void* extra, void* handlerInfo) override
     {
         if (handlerInfo != nullptr || id != m_settings.command)
-            return IfPersistentDockWndFactory::OnCmdMsg(id, code, extra, handlerInfo);
+            return dk::DpDockWndFactory::OnCommand(id, code, extra, handlerInfo);
         if (code == IF_CMD_COMMAND) {
             if (IfDesktop* desktop = IfDesktop::Instance())
                 desktop->CreateWnd(m_settings.key, true);
