@@ -152,12 +152,8 @@ std::unique_ptr<UiMessageHandler> createUiHandler()
     }
     if (!factory)
         return nullptr;
-    try {
-        return factory();
-    } catch (...) {
-        dk::reportPluginThrow(factory.target_type(), "operator()"); // the thread then only traces
-        return nullptr;
-    }
+    // A factory that throws leaves the thread without a handler: it then only traces.
+    return dk::callPluginCodeOf(factory.target_type(), "operator()", std::unique_ptr<UiMessageHandler>{}, factory);
 }
 
 void setUiThreadFactory(UiThreadFactory factory)

@@ -1,13 +1,16 @@
-// The IDE's calls into the plug-in's windows and factories, and the UI thread's calls into its
-// handler: plug-in code that throws there is reported once with its class, the caller gets a neutral
-// answer, and the next call works. Runs widgets and the Qt dispatcher, so it stays out of the
+// The IDE's calls into the plug-in's windows and factories, the plug-in object's calls into its
+// registrars and menu part factory, and the UI thread's calls into its handler: plug-in code that
+// throws there is reported once with its class, the caller gets a neutral answer, and the next call
+// works. Runs widgets and the Qt dispatcher, so it stays out of the
 // ThreadSanitizer run.
 
 #include "plugin/sdk/ide_windows.h"
+#include "plugin/sdk/plugin_sample.h"
 #include "plugin/sdk/ui_thread.h"
+#include "plugin/sdk/tests/qt_application.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
 
-#include <QApplication>
+#include <QWidget>
 
 #include <cstdio>
 #include <functional>
@@ -93,6 +96,18 @@ struct EdgeHandlerFactory {
     }
 };
 
+struct EdgeRegistrar {
+    void operator()(PluginSample&) const { g_failure.run("operator()"); }
+};
+
+struct EdgeMenuPartFactory {
+    std::unique_ptr<DpPluginPart> operator()(PluginSample&) const
+    {
+        g_failure.run("operator()");
+        return std::make_unique<DpPluginPart>();
+    }
+};
+
 // Two messages and the quit through a UI thread: the handler sees both messages and the quit.
 bool twoMessagesAndQuit(std::unique_ptr<plugin::UiThread> thread)
 {
@@ -105,12 +120,16 @@ class SdkIdeEdgeTest : public SdkTest {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "plugin_sdk_tests";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
+        ensureQtApplication();
         SdkTest::SetUp();
+    }
+    // A new plug-in object, told that the program has been loaded.
+    PluginSample* reloadPlugin()
+    {
+        if (PluginApiExit() != 0 || PluginApiInit(kernel.table()) != 0)
+            return nullptr;
+        kernel.notify(DK_NOTIFY_PROGRAM_LOADED);
+        return thePluginSample();
     }
 };
 
@@ -159,6 +178,22 @@ TEST_F(SdkIdeEdgeTest, PlugInCodeThatThrowsUnderAnIdeOrUiThreadCallIsReportedAnd
         {"QtEdgeHandler", "onQuit", 1, true, [] {
              return twoMessagesAndQuit(plugin::createQtUiThread(std::make_unique<QtEdgeHandler>()));
          }},
+        {"EdgeRegistrar", "operator()", 1, true, [&] {
+             const std::size_t throwing = PluginSample::addWindowFactoryRegistrar(EdgeRegistrar{});
+             const std::size_t next = PluginSample::addWindowFactoryRegistrar([](PluginSample& sample) {
+                 sample.RegisterWindowFactory(std::make_unique<DpWindowFactoryBase>());
+             });
+             PluginSample* sample = reloadPlugin();
+             PluginSample::removeWindowFactoryRegistrar(throwing);
+             PluginSample::removeWindowFactoryRegistrar(next);
+             return sample != nullptr && sample->windowFactoryCount() == 1;
+         }},
+        {"EdgeMenuPartFactory", "operator()", 1, true, [&] {
+             PluginSample::setMenuPartFactory(EdgeMenuPartFactory{});
+             PluginSample* sample = reloadPlugin();
+             PluginSample::setMenuPartFactory(nullptr);
+             return sample != nullptr;
+         }},
     };
     plugin::setUiHandlerFactory(EdgeHandlerFactory{});
     for (const Entry& entry : entries) {
@@ -174,13 +209,15 @@ TEST_F(SdkIdeEdgeTest, PlugInCodeThatThrowsUnderAnIdeOrUiThreadCallIsReportedAnd
     plugin::setUiHandlerFactory(nullptr);
     g_failure = Failure{};
     for (const Entry& entry : entries) {
-        const std::string report = std::string("::") + entry.className + "::" + entry.operation + " threw (window failure)";
+        const std::string report =
+            std::string("::") + entry.className + "::" + entry.operation + " threw (window failure)";
         int lines = 0;
         for (const std::string& line : kernel.logLines())
             lines += line.find(report) != std::string::npos ? 1 : 0;
         EXPECT_EQ(lines, 1) << report << ": once, however often and wherever it threw";
     }
-    std::printf("IDE and UI-thread calls into plug-in code covered: %zu\n", entries.size());
+    std::printf("calls of the IDE, the UI thread and the plug-in object into plug-in code covered: %zu\n",
+                entries.size());
 }
 
 } // namespace
