@@ -1,14 +1,13 @@
 // The IDE's calls into the plug-in's windows and factories, the plug-in object's calls into its
 // registrars and menu part factory, and the UI thread's calls into its handler: plug-in code that
 // throws there is reported once with its class, the caller gets a neutral answer, and the next call
-// works. Runs widgets and the Qt dispatcher, so it stays out of the
-// ThreadSanitizer run.
+// works. Runs widgets and the Qt dispatcher, so it stays out of the ThreadSanitizer run.
 
-#include "plugin/sdk/ide_windows.h"
 #include "plugin/sdk/plugin_sample.h"
 #include "plugin/sdk/ui_thread.h"
 #include "plugin/sdk/tests/qt_application.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
+#include "plugin/views/listwin/window_factory.h"
 
 #include <QWidget>
 
@@ -22,14 +21,14 @@
 namespace dk::test {
 namespace {
 
-// Plug-in code that throws in one named operation, the given number of times.
+// Plug-in code that throws at one named place, the given number of times.
 struct Failure {
-    std::string operation;
+    std::string place;
     int throwsLeft = 0;
     int calls = 0;
-    void run(const char* op)
+    void run(const char* at)
     {
-        if (operation != op)
+        if (place != at)
             return;
         ++calls;
         if (throwsLeft > 0) {
@@ -40,45 +39,34 @@ struct Failure {
 };
 Failure g_failure;
 
-class EdgeFactory final : public DpDockWndFactory {
+// A view of the plug-in whose first display, content saving and restoring and idle update throw where
+// the test says.
+class EdgeView : public QWidget, public views::DpGUIWindow {
 public:
-    EdgeFactory() : DpDockWndFactory("EdgeFactoryKey", "Edge") {}
-    ~EdgeFactory() override { LeaveDesktop(); }
+    ~EdgeView() override { StopIdle(); }
 
-protected:
-    bool CreateView(IfDockableFrame& frame) override
+    QWidget* GetWnd() override { return this; }
+    void OnInitialUpdate()
     {
-        frame.SetDockingWnd(new QWidget);
-        g_failure.run("CreateDockingWindow");
+        g_failure.run("OnInitialUpdate");
+        SetReady();
+    }
+    bool SaveContent(IfContentStorage&) override
+    {
+        g_failure.run("SaveContent");
         return true;
     }
-    void SaveView(QWidget*, IfContentStorage&) override { g_failure.run("SaveContent"); }
-    void RestoreView(QWidget*, IfContentStorage&) override { g_failure.run("RestoreContent"); }
-    bool PreferedPosition(IfDockPlacement& placement) override
+    bool RestoreContent(IfContentStorage&) override
     {
-        placement.position = 0;
-        g_failure.run("GetPreferedPosition");
-        placement.position = 3;
+        g_failure.run("RestoreContent");
         return true;
     }
-    bool OnCommand(unsigned id, int, void*, void*) override
-    {
-        g_failure.run("OnCmdMsg");
-        return id == 0x7E57;
-    }
+    void Update() override { g_failure.run("Update"); }
+    void AfterIdle() override { g_failure.run("AfterIdle"); }
 };
-
-class EdgeWindow final : public DpIdeWindow {
+class EdgeUnbuiltView final : public EdgeView {
 public:
-    ~EdgeWindow() override { StopIdleChore(); }
-
-protected:
-    bool Idle() override
-    {
-        g_failure.run("OnIdle");
-        return true;
-    }
-    void FontsChanged(IfFontDbEvent::Type) override { g_failure.run("OnFontDbEvent"); }
+    EdgeUnbuiltView() { g_failure.run("EdgeUnbuiltView()"); }
 };
 
 class EdgeHandler : public plugin::UiMessageHandler {
@@ -136,49 +124,57 @@ protected:
 TEST_F(SdkIdeEdgeTest, PlugInCodeThatThrowsUnderAnIdeOrUiThreadCallIsReportedAndTheNextCallWorks)
 {
     ASSERT_EQ(PluginApiInit(kernel.table()), 0);
-    EdgeFactory factory;
-    EdgeWindow window;
-    IfContentStorage storage("EdgeFactoryKey");
-    // Each entry makes one call as its caller does and answers what the caller got (true: the
-    // normal answer); the first call throws, the second does not.
+    const auto settings = [](const char* key) {
+        views::WindowFactorySettings made;
+        made.key = key;
+        return made;
+    };
+    views::DpWindowFactory<EdgeView> factory(settings("EdgeViewKey"));
+    views::DpWindowFactory<EdgeUnbuiltView> unbuilt(settings("EdgeUnbuiltViewKey"));
+    EdgeView view;
+    view.OnInitialUpdate();
+    IfContentStorage storage("EdgeViewKey");
+    // Each entry makes one call as its caller does and answers what the caller got (true: the normal
+    // answer); the first time the plug-in code at throwsIn throws, the second time it does not.
     struct Entry {
         const char* className;
         const char* operation;
+        const char* throwsIn;
         int callsPerRound;
         bool firstAnswer; // false where the caller waits for an answer: the neutral one
         std::function<bool()> call;
     };
+    const auto createIn = [](IfPersistentDockWndFactory& windows) {
+        IfDockableFrame frame;
+        return windows.CreateDockingWindow(frame) && frame.DockingWnd() != nullptr;
+    };
     const std::vector<Entry> entries = {
-        {"EdgeFactory", "CreateDockingWindow", 1, false, [&] {
-             IfDockableFrame frame;
-             return factory.CreateDockingWindow(frame);
+        {"EdgeUnbuiltView", "CreateDockingWindow", "EdgeUnbuiltView()", 1, false, [&] { return createIn(unbuilt); }},
+        {"EdgeView", "CreateDockingWindow", "OnInitialUpdate", 1, false, [&] { return createIn(factory); }},
+        {"EdgeView", "SaveContent", "SaveContent", 1, true, [&] { factory.SaveContent(&view, storage); return true; }},
+        {"EdgeView", "RestoreContent", "RestoreContent", 1, true, [&] {
+             factory.RestoreContent(&view, storage);
+             return true;
          }},
-        {"EdgeFactory", "SaveContent", 1, true, [&] { factory.SaveContent(nullptr, storage); return true; }},
-        {"EdgeFactory", "RestoreContent", 1, true, [&] { factory.RestoreContent(nullptr, storage); return true; }},
-        {"EdgeFactory", "GetPreferedPosition", 1, false, [&] {
-             IfDockPlacement placement;
-             placement.position = 2;
-             const bool placed = factory.GetPreferedPosition(placement);
-             EXPECT_TRUE(placed || placement.position == 2) << "a placement that threw is not taken";
-             return placed && placement.position == 3;
+        {"EdgeView", "Update", "Update", 1, true, [&] {
+             view.RequestUpdate();
+             return !view.OnIdle() && !view.UpdatePending();
          }},
-        {"EdgeFactory", "OnCmdMsg", 1, false, [] { return IfRouteCommand(0x7E57); }},
-        {"EdgeWindow", "OnIdle", 1, false, [&] { return window.OnIdle(); }},
-        {"EdgeWindow", "OnFontDbEvent", 1, true, [] { IfFontDbEvent::Emit(IfFontDbEvent::FontsChanged); return true; }},
-        {"EdgeHandlerFactory", "operator()", 1, false, [] { return plugin::createUiHandler() != nullptr; }},
-        {"EdgeHandler", "onMessage", 2, true, [] {
+        {"EdgeView", "AfterIdle", "AfterIdle", 1, true, [&] { return !view.OnIdle(); }},
+        {"EdgeHandlerFactory", "operator()", "operator()", 1, false, [] { return plugin::createUiHandler() != nullptr; }},
+        {"EdgeHandler", "onMessage", "onMessage", 2, true, [] {
              return twoMessagesAndQuit(plugin::createPlainUiThread(std::make_unique<EdgeHandler>()));
          }},
-        {"EdgeHandler", "onQuit", 1, true, [] {
+        {"EdgeHandler", "onQuit", "onQuit", 1, true, [] {
              return twoMessagesAndQuit(plugin::createPlainUiThread(std::make_unique<EdgeHandler>()));
          }},
-        {"QtEdgeHandler", "onMessage", 2, true, [] {
+        {"QtEdgeHandler", "onMessage", "onMessage", 2, true, [] {
              return twoMessagesAndQuit(plugin::createQtUiThread(std::make_unique<QtEdgeHandler>()));
          }},
-        {"QtEdgeHandler", "onQuit", 1, true, [] {
+        {"QtEdgeHandler", "onQuit", "onQuit", 1, true, [] {
              return twoMessagesAndQuit(plugin::createQtUiThread(std::make_unique<QtEdgeHandler>()));
          }},
-        {"EdgeRegistrar", "operator()", 1, true, [&] {
+        {"EdgeRegistrar", "operator()", "operator()", 1, true, [&] {
              const std::size_t throwing = PluginSample::addWindowFactoryRegistrar(EdgeRegistrar{});
              const std::size_t next = PluginSample::addWindowFactoryRegistrar([](PluginSample& sample) {
                  sample.RegisterWindowFactory(std::make_unique<DpWindowFactoryBase>());
@@ -188,7 +184,7 @@ TEST_F(SdkIdeEdgeTest, PlugInCodeThatThrowsUnderAnIdeOrUiThreadCallIsReportedAnd
              PluginSample::removeWindowFactoryRegistrar(next);
              return sample != nullptr && sample->windowFactoryCount() == 1;
          }},
-        {"EdgeMenuPartFactory", "operator()", 1, true, [&] {
+        {"EdgeMenuPartFactory", "operator()", "operator()", 1, true, [&] {
              PluginSample::setMenuPartFactory(EdgeMenuPartFactory{});
              PluginSample* sample = reloadPlugin();
              PluginSample::setMenuPartFactory(nullptr);
@@ -198,7 +194,7 @@ TEST_F(SdkIdeEdgeTest, PlugInCodeThatThrowsUnderAnIdeOrUiThreadCallIsReportedAnd
     plugin::setUiHandlerFactory(EdgeHandlerFactory{});
     for (const Entry& entry : entries) {
         SCOPED_TRACE(std::string(entry.className) + "::" + entry.operation);
-        g_failure = Failure{entry.operation, 1};
+        g_failure = Failure{entry.throwsIn, 1};
         const bool first = entry.call();
         const bool second = entry.call();
         EXPECT_EQ(g_failure.calls, 2 * entry.callsPerRound) << "every later call still reaches the plug-in";

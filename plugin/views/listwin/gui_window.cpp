@@ -1,16 +1,18 @@
 #include "plugin/views/listwin/gui_window.h"
 
+#include "plugin/sdk/sdk_object.h"
+
 namespace views {
 
-bool DpGUIWindow::Idle()
+bool DpGUIWindow::OnIdle()
 {
     if (m_updatePending && !m_ready)
         return false;
     if (m_updatePending) {
         m_updatePending = false;
-        Update();
+        dk::callPluginCode(*this, "Update", [this] { Update(); });
     }
-    AfterIdle();
+    dk::callPluginCode(*this, "AfterIdle", [this] { AfterIdle(); });
     return false;
 }
 

@@ -76,7 +76,7 @@ public:
 
     bool SaveContent(IfContentStorage& storage) override;
     bool RestoreContent(IfContentStorage& storage) override;
-    void FontsChanged(IfFontDbEvent::Type type) override;
+    void OnFontDbEvent(IfFontDbEvent::Type type) override;
 
     // In-place editing (also reachable without a mouse).
     void OpenEditBox(int row, int column);

@@ -7,8 +7,9 @@
 #include "plugin/views/listwin/gui_window.h"
 #include "plugin/views/listwin/plugin_resources.h"
 
-#include "plugin/sdk/ide_windows.h"
 #include "plugin/sdk/plugin_binding.h"
+#include "plugin/sdk/plugin_object.h"
+#include "plugin/sdk/sdk_object.h"
 #include "sdk/ide/if_desktop.h"
 
 #include <memory>
@@ -27,12 +28,14 @@ struct WindowFactorySettings {
     int position = 3;
 };
 
-// T is a view with a default constructor and OnInitialUpdate().
+// T is a view with a default constructor and OnInitialUpdate(). The view's own code runs guarded: one
+// that throws is reported with its class and the IDE gets a neutral answer (no window, nothing saved or
+// restored).
 template <typename T>
-class DpWindowFactory final : public dk::DpDockWndFactory {
+class DpWindowFactory final : public IfPersistentDockWndFactory, public dk::DpWindowFactoryBase {
 public:
     explicit DpWindowFactory(WindowFactorySettings settings)
-        : dk::DpDockWndFactory(settings.key, settings.title), m_settings(std::move(settings))
+        : IfPersistentDockWndFactory(settings.key, settings.title), m_settings(std::move(settings))
     {
     }
     ~DpWindowFactory() override
@@ -46,30 +49,32 @@ public:
     uint32_t GetFlag() const { return m_settings.flag; }
     uint8_t GetOption() const { return m_settings.option; }
 
-protected:
-    bool CreateView(IfDockableFrame& frame) override
+    // False when the view could not be built: the IDE drops the frame and the view set into it.
+    bool CreateDockingWindow(IfDockableFrame& frame) override
     {
-        auto* view = new T;
-        frame.SetDockingWnd(view);
-        view->OnInitialUpdate();
-        return true;
+        return dk::callPluginCodeOf(typeid(T), "CreateDockingWindow", false, [&] {
+            auto* view = new T;
+            frame.SetDockingWnd(view);
+            view->OnInitialUpdate();
+            return true;
+        });
     }
 
-    void SaveView(QWidget* view, IfContentStorage& storage) override
+    void SaveContent(QWidget* view, IfContentStorage& storage) override
     {
         if (auto* window = dynamic_cast<DpGUIWindow*>(view))
-            window->SaveContent(storage);
+            dk::callPluginCode(*window, "SaveContent", [&] { window->SaveContent(storage); });
     }
 
-    void RestoreView(QWidget* view, IfContentStorage& storage) override
+    void RestoreContent(QWidget* view, IfContentStorage& storage) override
     {
         if (auto* window = dynamic_cast<DpGUIWindow*>(view))
-            window->RestoreContent(storage);
+            dk::callPluginCode(*window, "RestoreContent", [&] { window->RestoreContent(storage); });
     }
 
-    bool PreferedPosition(IfDockPlacement& placement) override
+    bool GetPreferedPosition(IfDockPlacement& placement) override
     {
-        if (dk::DpDockWndFactory::PreferedPosition(placement))
+        if (IfPersistentDockWndFactory::GetPreferedPosition(placement))
             return true;
         placement.position = m_settings.position;
         placement.companions.insert(placement.companions.end(), m_settings.companions.begin(),
@@ -79,10 +84,10 @@ protected:
         return true;
     }
 
-    bool OnCommand(unsigned id, int code, void* extra, void* handlerInfo) override
+    bool OnCmdMsg(unsigned id, int code, void* extra, void* handlerInfo) override
     {
         if (handlerInfo != nullptr || id != m_settings.command)
-            return dk::DpDockWndFactory::OnCommand(id, code, extra, handlerInfo);
+            return IfPersistentDockWndFactory::OnCmdMsg(id, code, extra, handlerInfo);
         if (code == IF_CMD_COMMAND) {
             if (IfDesktop* desktop = IfDesktop::Instance())
                 desktop->CreateWnd(m_settings.key, true);
