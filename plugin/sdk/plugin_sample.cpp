@@ -4,6 +4,7 @@
 #include "plugin/sdk/kernel.h"
 #include "plugin/sdk/user_breakpoints.h"
 #include "plugin/sdk/plugin_binding.h"
+#include "plugin/sdk/sdk_object.h"
 #include "plugin/sdk/symbols.h"
 #include "plugin/sdk/target_location.h"
 #include "plugin/sdk/target_port_adapter.h"
@@ -62,8 +63,10 @@ PluginSample::PluginSample() : m_targetPort(std::make_unique<PluginTargetPort>(*
         std::lock_guard lock(hooks().mutex);
         factory = hooks().menuPart;
     }
+    // A menu part that could not be built leaves the object without its menu.
     if (factory)
-        m_menuPart = factory(*this);
+        m_menuPart = callPluginCodeOf(factory.target_type(), "operator()", std::unique_ptr<DpPluginPart>{},
+                                      [&] { return factory(*this); });
 }
 
 PluginSample::~PluginSample()
@@ -113,8 +116,8 @@ void PluginSample::PostLoadModule()
         std::lock_guard lock(hooks().mutex);
         registrars = hooks().registrars;
     }
-    for (const auto& entry : registrars)
-        entry.second(*this);
+    for (const auto& entry : registrars) // one that throws leaves the others registering
+        callPluginCodeOf(entry.second.target_type(), "operator()", [&] { entry.second(*this); });
 }
 
 void PluginSample::TargetStarted() { postToUiThread(plugin::WM_EXABS_TARGET_STARTED); }

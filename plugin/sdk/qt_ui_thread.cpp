@@ -4,6 +4,8 @@
 
 #include "plugin/sdk/ui_thread.h"
 
+#include "plugin/sdk/sdk_object.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -56,11 +58,8 @@ public:
         }
         if (m_handler) {
             ++m_depth;
-            try {
-                m_handler->onMessage(message);
-            } catch (...) {
-                // a failing window must not take the GUI event loop down
-            }
+            // a failing window must not take the GUI event loop down
+            dk::callPluginCode(*m_handler, "onMessage", [&] { m_handler->onMessage(message); });
             --m_depth;
             if (m_depth == 0 && m_quitting)
                 finish();
@@ -76,12 +75,8 @@ public:
         if (m_ended || m_quitting)
             return;
         m_quitting = true;
-        if (m_handler) {
-            try {
-                m_handler->onQuit();
-            } catch (...) {
-            }
-        }
+        if (m_handler)
+            dk::callPluginCode(*m_handler, "onQuit", [this] { m_handler->onQuit(); });
         if (m_depth == 0)
             finish();
     }

@@ -40,12 +40,11 @@ void endWhenCallsLeave(CallGate& gate, T* object)
 // for that class and operation; never throws.
 void reportPluginThrow(const std::type_info& type, const char* operation) noexcept;
 
-// Runs f, plug-in code of object; an exception it throws is reported and answered by neutral. The class
-// is read first: the object may be ended from inside f.
-template <typename R, typename Object, typename F>
-R callPluginCode(Object& object, const char* operation, R neutral, F&& f) noexcept
+// Runs f, plug-in code of an object of class type; an exception it throws is reported and answered by
+// neutral.
+template <typename R, typename F>
+R callPluginCodeOf(const std::type_info& type, const char* operation, R neutral, F&& f) noexcept
 {
-    const std::type_info& type = typeid(object);
     try {
         return std::forward<F>(f)();
     } catch (...) {
@@ -54,15 +53,28 @@ R callPluginCode(Object& object, const char* operation, R neutral, F&& f) noexce
     }
 }
 
-template <typename Object, typename F>
-void callPluginCode(Object& object, const char* operation, F&& f) noexcept
+// Runs f, plug-in code of object; an exception it throws is reported and answered by neutral. The class
+// is read first: the object may be ended from inside f.
+template <typename R, typename Object, typename F>
+R callPluginCode(Object& object, const char* operation, R neutral, F&& f) noexcept
 {
-    const std::type_info& type = typeid(object);
+    return callPluginCodeOf(typeid(object), operation, std::move(neutral), std::forward<F>(f));
+}
+
+template <typename F>
+void callPluginCodeOf(const std::type_info& type, const char* operation, F&& f) noexcept
+{
     try {
         std::forward<F>(f)();
     } catch (...) {
         reportPluginThrow(type, operation);
     }
+}
+
+template <typename Object, typename F>
+void callPluginCode(Object& object, const char* operation, F&& f) noexcept
+{
+    callPluginCodeOf(typeid(object), operation, std::forward<F>(f));
 }
 
 // Classes that reported a throw (tests).

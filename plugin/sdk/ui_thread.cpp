@@ -1,6 +1,7 @@
 #include "plugin/sdk/ui_thread.h"
 
 #include "plugin/sdk/kernel.h"
+#include "plugin/sdk/sdk_object.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -105,10 +106,10 @@ private:
             if (message.message == WM_QUIT_MESSAGE)
                 break;
             if (state.handler)
-                state.handler->onMessage(message);
+                dk::callPluginCode(*state.handler, "onMessage", [&] { state.handler->onMessage(message); });
         }
         if (state.handler)
-            state.handler->onQuit();
+            dk::callPluginCode(*state.handler, "onQuit", [&] { state.handler->onQuit(); });
         state.handler.reset();
         {
             std::lock_guard lock(state.mutex);
@@ -149,7 +150,10 @@ std::unique_ptr<UiMessageHandler> createUiHandler()
         std::lock_guard lock(g_factoryMutex);
         factory = handlerFactory();
     }
-    return factory ? factory() : nullptr;
+    if (!factory)
+        return nullptr;
+    // A factory that throws leaves the thread without a handler: it then only traces.
+    return dk::callPluginCodeOf(factory.target_type(), "operator()", std::unique_ptr<UiMessageHandler>{}, factory);
 }
 
 void setUiThreadFactory(UiThreadFactory factory)

@@ -2,6 +2,7 @@
 // dialog.
 
 #include "plugin/sdk/plugin_sample.h"
+#include "plugin/sdk/tests/qt_application.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
 #include "sdk/ide/if_command.h"
 
@@ -53,11 +54,7 @@ class SdkQtUiThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "plugin_sdk_tests";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
+        ensureQtApplication();
         kernel.activate();
         plugin::setUiHandlerFactory([] { return std::make_unique<ModalHandler>(); });
     }

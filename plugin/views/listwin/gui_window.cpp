@@ -1,5 +1,7 @@
 #include "plugin/views/listwin/gui_window.h"
 
+#include "plugin/sdk/sdk_object.h"
+
 namespace views {
 
 bool DpGUIWindow::OnIdle()
@@ -8,9 +10,9 @@ bool DpGUIWindow::OnIdle()
         return false;
     if (m_updatePending) {
         m_updatePending = false;
-        Update();
+        dk::callPluginCode(*this, "Update", [this] { Update(); });
     }
-    AfterIdle();
+    dk::callPluginCode(*this, "AfterIdle", [this] { AfterIdle(); });
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/folder_entries.h"
 #include "platform/qt/locale_text.h"
+#include "plugin/sdk/sdk_object.h"
 #include "sdk/ide/if_desktop.h"
 
 #include <QAction>
@@ -234,8 +235,11 @@ void DpListWindowBase::OnFontDbEvent(IfFontDbEvent::Type type)
 {
     if (type != IfFontDbEvent::FontsChanged)
         return;
-    setFonts();
-    doItemsLayout();
+    // The new fonts reach the window's own change and layout handlers, which a subclass may override.
+    dk::callPluginCode(*this, "OnFontDbEvent", [this] {
+        setFonts();
+        doItemsLayout();
+    });
 }
 
 bool DpListWindowBase::ExportToFile(const std::string& path) const

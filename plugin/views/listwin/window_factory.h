@@ -9,6 +9,7 @@
 
 #include "plugin/sdk/plugin_binding.h"
 #include "plugin/sdk/plugin_object.h"
+#include "plugin/sdk/sdk_object.h"
 #include "sdk/ide/if_desktop.h"
 
 #include <memory>
@@ -27,7 +28,9 @@ struct WindowFactorySettings {
     int position = 3;
 };
 
-// T is a view with a default constructor and OnInitialUpdate().
+// T is a view with a default constructor and OnInitialUpdate(). The view's own code runs guarded: one
+// that throws is reported with its class and the IDE gets a neutral answer (no window, nothing saved or
+// restored).
 template <typename T>
 class DpWindowFactory final : public IfPersistentDockWndFactory, public dk::DpWindowFactoryBase {
 public:
@@ -46,24 +49,27 @@ public:
     uint32_t GetFlag() const { return m_settings.flag; }
     uint8_t GetOption() const { return m_settings.option; }
 
+    // False when the view could not be built: the IDE drops the frame and the view set into it.
     bool CreateDockingWindow(IfDockableFrame& frame) override
     {
-        auto* view = new T;
-        frame.SetDockingWnd(view);
-        view->OnInitialUpdate();
-        return true;
+        return dk::callPluginCodeOf(typeid(T), "CreateDockingWindow", false, [&] {
+            auto* view = new T;
+            frame.SetDockingWnd(view);
+            view->OnInitialUpdate();
+            return true;
+        });
     }
 
     void SaveContent(QWidget* view, IfContentStorage& storage) override
     {
         if (auto* window = dynamic_cast<DpGUIWindow*>(view))
-            window->SaveContent(storage);
+            dk::callPluginCode(*window, "SaveContent", [&] { window->SaveContent(storage); });
     }
 
     void RestoreContent(QWidget* view, IfContentStorage& storage) override
     {
         if (auto* window = dynamic_cast<DpGUIWindow*>(view))
-            window->RestoreContent(storage);
+            dk::callPluginCode(*window, "RestoreContent", [&] { window->RestoreContent(storage); });
     }
 
     bool GetPreferedPosition(IfDockPlacement& placement) override

@@ -11,6 +11,7 @@
 #include "sdk/ide/if_desktop.h"
 #include "plugin/sdk/kernel.h"
 #include "plugin/sdk/plugin_binding.h"
+#include "plugin/sdk/sdk_object.h"
 #include "standins/debugger/sim_kernel.h"
 #include "platform/qt/locale_text.h"
 
@@ -33,6 +34,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 #include <sstream>
 #include <sys/stat.h>
@@ -740,6 +742,37 @@ TEST(ListWindow, LayoutStorageAndSelectionColours)
     IfContentStorage::SetFilePath("");
     EXPECT_EQ(SelectionTextColour(QColor(0x20, 0x20, 0x60)), QColor(Qt::white));
     EXPECT_EQ(SelectionTextColour(QColor(0xF0, 0xE0, 0x80)), QColor(Qt::black));
+}
+
+// A list whose own layout throws on a font change: the throw is reported once, the font event ends
+// there, and the next change lays the list out.
+class FailingLayoutList final : public DpListWindow {
+public:
+    int throwsLeft = 0;
+    int layouts = 0;
+    void doItemsLayout() override
+    {
+        ++layouts;
+        if (throwsLeft > 0) {
+            --throwsLeft;
+            throw std::runtime_error("layout failure");
+        }
+        DpListWindow::doItemsLayout();
+    }
+};
+
+TEST(ListWindow, ALayoutThatThrowsOnAFontChangeIsReportedAndTheNextChangeLaysOut)
+{
+    FailingLayoutList list;
+    list.OnInitialUpdate();
+    const std::size_t reported = dk::pluginThrowsReported();
+    list.throwsLeft = 1;
+    EXPECT_NO_THROW(list.OnFontDbEvent(IfFontDbEvent::FontsChanged));
+    EXPECT_EQ(list.throwsLeft, 0);
+    EXPECT_EQ(dk::pluginThrowsReported(), reported + 1);
+    const int layouts = list.layouts;
+    list.OnFontDbEvent(IfFontDbEvent::FontsChanged);
+    EXPECT_GT(list.layouts, layouts);
 }
 
 TEST(PluginResources, StringsAndMenus)
