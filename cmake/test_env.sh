@@ -5,8 +5,26 @@
 # manager (openbox) runs on that server, so focus, activation and stacking are as on a desktop. The
 # server's screen is KORVANE_SCREEN_SIZE (WIDTHxHEIGHT), 1600x1200 unless set.
 # LeakSanitizer's own stop-the-world tracer can crash at a program's end on a loaded machine ("Tracer caught
-# signal 11"), which is no finding of the program's: such a run, and only such a run, is run once more (with
-# its leak check). Its error stream is shown after the program ends.
+# signal 11"), which is no finding of the program's: such a run is run once more (with its leak check). So is
+# a run whose only finding is a leak allocated wholly inside system libraries (Qt's D-Bus thread, still
+# starting when a short program ends under xcb, keeps what it allocated): not a frame of the leak is ours. A
+# run that fails twice fails. Its error stream is shown after the program ends.
+# only_system_leaks FILE: whether FILE reports leaks and nothing else, every frame of every leak lying in a
+# system library, the sanitizer's runtime or no module.
+only_system_leaks() {
+  grep -q 'ERROR: LeakSanitizer: detected memory leaks' "$1" || return 1
+  if grep -q -E 'ERROR: AddressSanitizer|runtime error:|^\[  FAILED  \]|ThreadSanitizer' "$1"; then
+    return 1
+  fi
+  awk '
+    /^(Direct|Indirect) leak/ { inleak = 1; next }
+    /^$/ { inleak = 0; next }
+    inleak && /^ *#[0-9]+ / {
+      if ($0 !~ /\((\/usr)?\/lib\// && $0 !~ /libsanitizer/ && $0 !~ /<unknown module>/) ours = 1
+    }
+    END { exit ours ? 1 : 0 }
+  ' "$1"
+}
 run_checked() {
   errors="$(mktemp)"
   "$@" 2>"$errors"
@@ -15,6 +33,10 @@ run_checked() {
   if [ "$status" -ne 0 ] && grep -q '^Tracer caught signal' "$errors" &&
     grep -q 'LeakSanitizer has encountered a fatal error' "$errors"; then
     echo "test_env.sh: the leak checker's tracer crashed; running the program once more" >&2
+    "$@"
+    status=$?
+  elif [ "$status" -ne 0 ] && only_system_leaks "$errors"; then
+    echo "test_env.sh: the only finding is a leak inside system libraries; running the program once more" >&2
     "$@"
     status=$?
   fi

@@ -126,7 +126,7 @@ TEST_F(SdkQtUiThreadTest, ExitWhileTheGuiThreadIsBlockedWaitsOnceAndTheUiThreadE
     using namespace std::chrono;
     plugin::setUiHandlerFactory([] { return std::make_unique<PlainHandler>(); });
     // Two waits would take at least twice the wait: the bound between one and two holds on a busy machine.
-    plugin::setUiQuitTimeout(milliseconds(2000));
+    plugin::setUiQuitTimeout(milliseconds(3000));
     g_plainHandlerGone = false;
     ASSERT_EQ(PluginApiInit(kernel.table()), 0);
     kernel.notify(DK_NOTIFY_PROGRAM_LOADED); // the UI thread starts on this, the GUI thread
@@ -137,8 +137,8 @@ TEST_F(SdkQtUiThreadTest, ExitWhileTheGuiThreadIsBlockedWaitsOnceAndTheUiThreadE
     const auto elapsed = steady_clock::now() - start;
     plugin::setUiQuitTimeout(milliseconds(0));
     EXPECT_EQ(status, 0);
-    EXPECT_GE(elapsed, milliseconds(2000));
-    EXPECT_LT(elapsed, milliseconds(4000)); // one wait, not two
+    EXPECT_GE(elapsed, milliseconds(3000));
+    EXPECT_LT(elapsed, milliseconds(6000)); // one wait, not two
     EXPECT_EQ(pluginObject(), nullptr);
     EXPECT_FALSE(g_plainHandlerGone);
     QCoreApplication::processEvents(); // the GUI thread runs again: the UI thread ends
