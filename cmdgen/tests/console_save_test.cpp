@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -344,15 +345,17 @@ TEST(ConsoleSave, AnInterruptDuringGenerationLeavesEveryFileAsBeforeOrAsGenerate
 {
     std::map<std::string, std::string> before;
     std::map<std::string, std::string> generated;
-    std::chrono::steady_clock::duration whole{};
-    {
+    // The length of a whole run is the shortest of three: the first run of a fresh build reads everything
+    // from disk and would spread the interrupts past the end of a later run.
+    std::chrono::steady_clock::duration whole = std::chrono::steady_clock::duration::max();
+    for (int calibration = 0; calibration < 3; ++calibration) {
         ConsoleFixture fixture;
         ASSERT_TRUE(fixture.ready());
         makeTwentyApplicationsApart(fixture.project());
         before = filesBelow(fixture.project());
         const auto start = std::chrono::steady_clock::now();
         const RunResult result = fixture.run({"demo.omb", "-x"});
-        whole = std::chrono::steady_clock::now() - start;
+        whole = std::min(whole, std::chrono::steady_clock::now() - start);
         ASSERT_EQ(result.code, 0) << result.out << result.err;
         generated = filesBelow(fixture.project());
         ASSERT_GT(generated.size(), before.size() + 20);
