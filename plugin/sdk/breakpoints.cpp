@@ -214,16 +214,19 @@ DkBreakpoint::DkBreakpoint(const TargetLocation& location, uint32_t kind)
 
 DkBreakpoint::~DkBreakpoint() { Retire(); }
 
-void DkBreakpoint::operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t)
+ObjectPart DkBreakpoint::partOf(DkBreakpoint* breakpoint)
 {
-    CallGate retired(false); // Retire() was called: nothing can call it
-    endWhenCallsLeave(breakpoint->m_anchor ? *breakpoint->m_anchor->gate() : retired, breakpoint);
+    // Its hits and its own set or removal pass the anchor's gate; once retired, nothing calls it.
+    return ObjectPart(breakpoint, [](void*) {}, [](void* owner) {
+        const auto& anchor = static_cast<DkBreakpoint*>(owner)->m_anchor;
+        return anchor ? anchor->gate() : nullptr;
+    });
 }
 
-void* DkBreakpoint::operator new(std::size_t size) { return allocateObject(size); }
-void* DkBreakpoint::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
-void DkBreakpoint::operator delete(void* memory) { freeObject(memory); }
-void DkBreakpoint::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
+void DkBreakpoint::operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t)
+{
+    endObject(breakpoint, breakpoint->m_part);
+}
 
 void DkBreakpoint::Retire()
 {

@@ -49,10 +49,7 @@ public:
     ~DkBreakpoint() override; // removes itself when set (Retire)
     // delete: no further call reaches it, and it is destroyed when its calls in progress (hits, its own
     // set or removal) have returned, so breakpoints may end each other from their hits.
-    static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* memory); // a constructor threw
-    static void operator delete(void* memory, std::align_val_t alignment);
+    using SdkObject::operator delete; // a constructor threw
     void operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t);
     DkBreakpoint(const DkBreakpoint&) = delete;
     DkBreakpoint& operator=(const DkBreakpoint&) = delete;
@@ -99,6 +96,9 @@ private:
     uint32_t m_kind = 0;
     std::shared_ptr<BreakpointAnchor> m_anchor; // holds the debugger's handles
     WholeTie m_whole; // the whole object it was built inside, if any: removed as that one's end begins
+    // What its delete, or the delete of an object holding it, ends.
+    static ObjectPart partOf(DkBreakpoint* breakpoint);
+    ObjectPart m_part = partOf(this);
     bool m_hasOwnName = false;
     std::string m_name;
     uint8_t m_option = 0;

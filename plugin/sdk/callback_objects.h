@@ -91,7 +91,7 @@ public:
 // joins once that object is whole. delete ends one built with new without waiting: a Log in progress
 // on another thread destroys it when that call returns. A Log that throws is reported, and the line
 // goes on to the later subscribers.
-class DkLoggingSubscriber {
+class DkLoggingSubscriber : public SdkObject {
 public:
     DkLoggingSubscriber();          // joins (JoinLog); DkSubscribed<T> joins once whole
     virtual ~DkLoggingSubscriber(); // leaves (LeaveLog)
@@ -99,10 +99,7 @@ public:
     DkLoggingSubscriber& operator=(const DkLoggingSubscriber&) = delete;
     virtual void Log(uint32_t severity, const std::string& text) = 0;
 
-    static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* memory); // a constructor threw
-    static void operator delete(void* memory, std::align_val_t alignment);
+    using SdkObject::operator delete; // a constructor threw
     void operator delete(DkLoggingSubscriber* subscriber, std::destroying_delete_t);
 
 protected:
@@ -121,6 +118,9 @@ private:
     WholeTie m_whole; // the whole object it was built inside, if any
     // Deliveries inside Log.
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
+    // What its delete, or the delete of an object holding it, ends.
+    static ObjectPart partOf(DkLoggingSubscriber* subscriber);
+    ObjectPart m_part = partOf(this);
 };
 void DeliverLog(uint32_t severity, const char* text);
 

@@ -20,6 +20,7 @@ public:
     uint32_t OnHit() override { return pass(&DkExecutor::OnHit, "OnHit"); }
 
     void cutOff() { m_calls->close(); }
+    const std::shared_ptr<CallGate>& gate() const { return m_calls; }
 
 private:
     uint32_t pass(uint32_t (DkExecutor::*op)(), const char* operation)
@@ -42,6 +43,21 @@ DkExecutor::DkExecutor()
 }
 
 DkExecutor::~DkExecutor() { LeaveDebugger(); }
+
+ObjectPart DkExecutor::partOf(DkExecutor* executor)
+{
+    // The debugger's calls pass the anchor's gate; an executor never handed over has no call to wait for.
+    return ObjectPart(executor, [](void*) {}, [](void* owner) -> std::shared_ptr<CallGate> {
+        auto* self = static_cast<DkExecutor*>(owner);
+        std::lock_guard lock(self->m_anchorMutex);
+        return self->m_anchor ? self->m_anchor->gate() : nullptr;
+    });
+}
+
+void DkExecutor::operator delete(DkExecutor* executor, std::destroying_delete_t)
+{
+    endObject(executor, executor->m_part);
+}
 
 void* DkExecutor::debuggerObject()
 {

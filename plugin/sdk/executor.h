@@ -5,22 +5,28 @@
 // The debugger is handed an anchor for it (debuggerObject), not the executor itself: the anchor passes
 // the debugger's calls on while the executor lives, through a gate (plugin/sdk/call_gate.h), and
 // answers the default once it is gone, so a request the debugger carries out after the executor ended
-// never reaches freed memory. Its end waits for a call in progress on another thread (but not for one
-// that waits in turn for it); a derived executor whose operations use its own members calls
-// LeaveDebugger() first in its destructor, or is built as DkWhole<T> (plugin/sdk/subscribed.h).
+// never reaches freed memory. delete, on any thread and from inside any of its calls, ends it without
+// waiting: it is destroyed once its calls in progress have returned (plugin/sdk/sdk_object.h). Ended in
+// place, it waits for a call in progress on another thread (but not for one that waits in turn for it);
+// a derived executor ended in place whose operations use its own members calls LeaveDebugger() first in
+// its destructor, or is built as DkWhole<T> (plugin/sdk/subscribed.h).
 
 #include "plugin/sdk/call_gate.h"
+#include "plugin/sdk/sdk_object.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace dk {
 
 class ExecutorAnchor;
 
-class DkExecutor {
+class DkExecutor : public SdkObject {
 public:
+    using SdkObject::operator delete; // a constructor threw
+    void operator delete(DkExecutor* executor, std::destroying_delete_t);
     DkExecutor();
     virtual ~DkExecutor(); // LeaveDebugger
     DkExecutor(const DkExecutor&) = delete;
@@ -42,6 +48,9 @@ private:
     std::shared_ptr<ExecutorAnchor> m_anchor; // made when first handed to the debugger
     bool m_left = false;
     WholeTie m_whole; // the whole object it was built inside, if any: cut off as that one's end begins
+    // What its delete, or the delete of an object holding it, ends.
+    static ObjectPart partOf(DkExecutor* executor);
+    ObjectPart m_part = partOf(this);
 };
 
 } // namespace dk

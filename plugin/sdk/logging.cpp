@@ -55,16 +55,17 @@ void DkLoggingSubscriber::LeaveLog()
         m_calls->close(); // a delivery in progress on another thread ends first
 }
 
-void DkLoggingSubscriber::operator delete(DkLoggingSubscriber* subscriber, std::destroying_delete_t)
+ObjectPart DkLoggingSubscriber::partOf(DkLoggingSubscriber* subscriber)
 {
-    subscriber->leaveList();
-    endWhenCallsLeave(*subscriber->m_calls, subscriber);
+    return ObjectPart(
+        subscriber, [](void* owner) { static_cast<DkLoggingSubscriber*>(owner)->leaveList(); },
+        [](void* owner) { return static_cast<DkLoggingSubscriber*>(owner)->m_calls; });
 }
 
-void* DkLoggingSubscriber::operator new(std::size_t size) { return allocateObject(size); }
-void* DkLoggingSubscriber::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
-void DkLoggingSubscriber::operator delete(void* memory) { freeObject(memory); }
-void DkLoggingSubscriber::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
+void DkLoggingSubscriber::operator delete(DkLoggingSubscriber* subscriber, std::destroying_delete_t)
+{
+    endObject(subscriber, subscriber->m_part);
+}
 
 void DeliverLog(uint32_t severity, const char* text)
 {

@@ -78,16 +78,17 @@ void DkNotifySubscriber::Unsubscribe()
         m_calls->close();
 }
 
-void DkNotifySubscriber::operator delete(DkNotifySubscriber* subscriber, std::destroying_delete_t)
+ObjectPart DkNotifySubscriber::partOf(DkNotifySubscriber* subscriber)
 {
-    subscriber->leaveList();
-    endWhenCallsLeave(*subscriber->m_calls, subscriber);
+    return ObjectPart(
+        subscriber, [](void* owner) { static_cast<DkNotifySubscriber*>(owner)->leaveList(); },
+        [](void* owner) { return static_cast<DkNotifySubscriber*>(owner)->m_calls; });
 }
 
-void* DkNotifySubscriber::operator new(std::size_t size) { return allocateObject(size); }
-void* DkNotifySubscriber::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
-void DkNotifySubscriber::operator delete(void* memory) { freeObject(memory); }
-void DkNotifySubscriber::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
+void DkNotifySubscriber::operator delete(DkNotifySubscriber* subscriber, std::destroying_delete_t)
+{
+    endObject(subscriber, subscriber->m_part);
+}
 
 void DispatchNotification(uint32_t code)
 {

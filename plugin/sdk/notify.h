@@ -22,7 +22,7 @@
 
 namespace dk {
 
-class DkNotifySubscriber {
+class DkNotifySubscriber : public SdkObject {
 public:
     DkNotifySubscriber();          // joins the list (Subscribe); DkSubscribed<T> joins it once whole
     virtual ~DkNotifySubscriber(); // leaves it (Unsubscribe)
@@ -32,10 +32,7 @@ public:
 
     // delete: leaves the list without waiting; destroyed now, or by the last call of its Notify in
     // progress when that returns.
-    static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* memory); // a constructor threw
-    static void operator delete(void* memory, std::align_val_t alignment);
+    using SdkObject::operator delete; // a constructor threw
     void operator delete(DkNotifySubscriber* subscriber, std::destroying_delete_t);
 
 protected:
@@ -57,6 +54,9 @@ private:
     WholeTie m_whole;          // the whole object it was built inside, if any
     // The dispatches inside this subscriber's Notify.
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
+    // What its delete, or the delete of an object holding it, ends.
+    static ObjectPart partOf(DkNotifySubscriber* subscriber);
+    ObjectPart m_part = partOf(this);
 };
 
 // Delivers a code to every subscriber in list order; codes above 21 are ignored. Subscribers added

@@ -72,6 +72,7 @@ public:
     void* object() const { return m_object; }
     uint64_t session() const { return m_anchor->heldIn(); }
     CallGate& gate() { return *m_gate; }
+    const std::shared_ptr<CallGate>& gatePointer() const { return m_gate; }
 
     // Runs unregister the first time only; the anchor is kept while the debugger may still call it.
     template <typename F>
@@ -95,18 +96,11 @@ private:
 // unregisterFromDebugger, and calls Withdraw() first in its destructor. A plain one held as a member of
 // a DkWhole<T> object opens once that object is whole.
 template <typename Ops, typename A>
-class RegisteredObject : public Ops {
+class RegisteredObject : public Ops, public SdkObject {
 public:
-    static void* operator new(std::size_t size) { return allocateObject(size); }
-    static void* operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
-    static void operator delete(void* memory) { freeObject(memory); } // a constructor threw
-    static void operator delete(void* memory, std::align_val_t) { freeObject(memory); }
+    using SdkObject::operator delete; // a constructor threw
     // delete: withdrawn at once, destroyed when its calls in progress have returned.
-    void operator delete(RegisteredObject* object, std::destroying_delete_t)
-    {
-        object->unregister();
-        endWhenCallsLeave(object->m_registration.gate(), object);
-    }
+    void operator delete(RegisteredObject* object, std::destroying_delete_t) { endObject(object, object->m_part); }
 
 protected:
     friend struct WholeParts;
@@ -133,6 +127,9 @@ private:
     }
     Registration m_registration;
     WholeTie m_whole; // the whole object it was built inside, if any
+    // What its delete, or the delete of an object holding it, ends.
+    ObjectPart m_part{this, [](void* owner) { static_cast<RegisteredObject*>(owner)->unregister(); },
+                      [](void* owner) { return static_cast<RegisteredObject*>(owner)->m_registration.gatePointer(); }};
 };
 
 } // namespace dk

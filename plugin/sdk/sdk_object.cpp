@@ -2,27 +2,64 @@
 
 #include "plugin/sdk/kernel.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace dk {
 namespace {
 
-// Objects allocated with more than the default alignment, and that alignment: their memory is given
-// back with it.
-struct AlignedObjects {
+// The memory of every SDK object built with new, with the alignment it was taken with (0: the default)
+// and the SDK parts built inside it.
+struct Block {
+    std::size_t size = 0;
+    std::size_t alignment = 0;
+    std::vector<const ObjectPart*> parts;
+};
+struct Blocks {
     std::mutex mutex;
-    std::unordered_map<void*, std::align_val_t> alignments;
+    std::map<const char*, Block> blocks; // by the first byte
 };
 
-AlignedObjects& alignedObjects()
+Blocks& blocks()
 {
-    static auto* objects = new AlignedObjects; // outlives every object
-    return *objects;
+    static auto* all = new Blocks; // outlives every object
+    return *all;
+}
+
+// Under the lock: the block holding at, if any.
+std::map<const char*, Block>::iterator blockHolding(Blocks& all, const void* at)
+{
+    const char* byte = static_cast<const char*>(at);
+    auto it = all.blocks.upper_bound(byte);
+    if (it == all.blocks.begin())
+        return all.blocks.end();
+    --it;
+    return byte < it->first + it->second.size ? it : all.blocks.end();
+}
+
+void* keepBlock(void* memory, std::size_t size, std::size_t alignment)
+{
+    Blocks& all = blocks();
+    try {
+        std::lock_guard lock(all.mutex);
+        Block& block = all.blocks[static_cast<const char*>(memory)];
+        block.size = size;
+        block.alignment = alignment;
+    } catch (...) {
+        if (alignment != 0)
+            ::operator delete(memory, std::align_val_t{alignment});
+        else
+            ::operator delete(memory);
+        throw;
+    }
+    return memory;
 }
 
 struct ReportedThrows {
@@ -60,38 +97,91 @@ thread_local bool t_reporting = false; // a logger that throws while hearing the
 
 } // namespace
 
-void* allocateObject(std::size_t size) { return ::operator new(size); }
+void* allocateObject(std::size_t size) { return keepBlock(::operator new(size), size, 0); }
 
 void* allocateObject(std::size_t size, std::align_val_t alignment)
 {
-    void* memory = ::operator new(size, alignment);
-    AlignedObjects& aligned = alignedObjects();
-    try {
-        std::lock_guard lock(aligned.mutex);
-        aligned.alignments.emplace(memory, alignment);
-    } catch (...) {
-        ::operator delete(memory, alignment);
-        throw;
-    }
-    return memory;
+    return keepBlock(::operator new(size, alignment), size, static_cast<std::size_t>(alignment));
 }
 
 void freeObject(void* memory) noexcept
 {
     if (memory == nullptr)
         return;
-    AlignedObjects& aligned = alignedObjects();
-    std::unique_lock lock(aligned.mutex);
-    auto it = aligned.alignments.find(memory);
-    if (it == aligned.alignments.end()) {
-        lock.unlock();
-        ::operator delete(memory);
-        return;
+    std::size_t alignment = 0;
+    {
+        Blocks& all = blocks();
+        std::lock_guard lock(all.mutex);
+        auto it = all.blocks.find(static_cast<const char*>(memory));
+        if (it != all.blocks.end()) {
+            alignment = it->second.alignment;
+            all.blocks.erase(it);
+        }
     }
-    const std::align_val_t alignment = it->second;
-    aligned.alignments.erase(it);
-    lock.unlock();
-    ::operator delete(memory, alignment);
+    if (alignment != 0)
+        ::operator delete(memory, std::align_val_t{alignment});
+    else
+        ::operator delete(memory);
+}
+
+ObjectPart::ObjectPart(void* owner, Leave leave, Gate gate) : m_owner(owner), m_leave(leave), m_gate(gate)
+{
+    Blocks& all = blocks();
+    std::lock_guard lock(all.mutex);
+    auto it = blockHolding(all, owner);
+    if (it == all.blocks.end())
+        return;
+    it->second.parts.push_back(this);
+    m_block = it->first;
+}
+
+ObjectPart::~ObjectPart()
+{
+    if (m_block == nullptr)
+        return;
+    Blocks& all = blocks();
+    std::lock_guard lock(all.mutex);
+    auto it = all.blocks.find(static_cast<const char*>(m_block));
+    if (it == all.blocks.end())
+        return;
+    auto& parts = it->second.parts;
+    parts.erase(std::remove(parts.begin(), parts.end(), this), parts.end());
+}
+
+void endWholeObject(void* whole, const ObjectPart& part, std::function<void()> destroy)
+{
+    std::vector<const ObjectPart*> parts;
+    {
+        Blocks& all = blocks();
+        std::lock_guard lock(all.mutex);
+        auto it = all.blocks.find(static_cast<const char*>(whole));
+        if (it != all.blocks.end())
+            parts = it->second.parts;
+    }
+    if (std::find(parts.begin(), parts.end(), &part) == parts.end())
+        parts.push_back(&part);
+    // Nothing reaches any part from now on; then each part's calls in progress are waited out, the last
+    // of them destroying the object.
+    for (const ObjectPart* each : parts)
+        each->leave();
+    std::vector<std::shared_ptr<CallGate>> gates;
+    for (const ObjectPart* each : parts)
+        if (auto gate = each->gate())
+            gates.push_back(std::move(gate));
+    struct Pending {
+        std::atomic<std::size_t> count;
+        std::function<void()> destroy;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->count.store(gates.size() + 1);
+    pending->destroy = std::move(destroy);
+    auto leaveOne = [pending] {
+        if (pending->count.fetch_sub(1) == 1)
+            pending->destroy();
+    };
+    for (auto& gate : gates)
+        gate->closeOrDefer(leaveOne);
+    leaveOne();
 }
 
 void reportPluginThrow(const std::type_info& type, const char* operation) noexcept

@@ -122,34 +122,23 @@ DkUserBreakpointBase::DkUserBreakpointBase() : m_anchor(std::make_shared<UserBre
     m_whole.adopt(this, [] {}, [this] { Retire(); });
 }
 
-void* DkUserBreakpointBase::operator new(std::size_t size) { return allocateObject(size); }
-void* DkUserBreakpointBase::operator new(std::size_t size, std::align_val_t alignment) { return allocateObject(size, alignment); }
-void DkUserBreakpointBase::operator delete(void* memory) { freeObject(memory); }
-void DkUserBreakpointBase::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
-
-void* DkUleUserBreakpointBase::operator new(std::size_t size) { return allocateObject(size); }
-void* DkUleUserBreakpointBase::operator new(std::size_t size, std::align_val_t alignment)
-{
-    return allocateObject(size, alignment);
-}
-void DkUleUserBreakpointBase::operator delete(void* memory) { freeObject(memory); }
-void DkUleUserBreakpointBase::operator delete(void* memory, std::align_val_t) { freeObject(memory); }
-
-void DkUserBreakpointBase::endWhenCallsLeave(DkUserBreakpointBase& base, DkUserBreakpointOps* object)
+ObjectPart DkUserBreakpointBase::partOf(DkUserBreakpointBase* breakpoint)
 {
     // Cleared from the debugger by its destructor; after Retire() nothing can call it.
-    CallGate retired(false);
-    dk::endWhenCallsLeave(base.m_anchor ? *base.m_anchor->gate() : retired, object);
+    return ObjectPart(breakpoint, [](void*) {}, [](void* owner) {
+        const auto& anchor = static_cast<DkUserBreakpointBase*>(owner)->m_anchor;
+        return anchor ? anchor->gate() : nullptr;
+    });
 }
 
 void DkUserBreakpointBase::operator delete(DkUserBreakpointBase* breakpoint, std::destroying_delete_t)
 {
-    endWhenCallsLeave(*breakpoint, breakpoint);
+    endObject(breakpoint, breakpoint->m_part);
 }
 
 void DkUleUserBreakpointBase::operator delete(DkUleUserBreakpointBase* breakpoint, std::destroying_delete_t)
 {
-    endWhenCallsLeave(*breakpoint, breakpoint);
+    endObject(breakpoint, breakpoint->m_part);
 }
 
 DkUserBreakpointBase::~DkUserBreakpointBase() { Retire(); }

@@ -33,12 +33,9 @@ class UserBreakpointAnchor;
 // the set brings back to the debugger. One ended in place is built as DkWhole<T>
 // (plugin/sdk/subscribed.h), or calls Retire() first in the most derived destructor. An operation that
 // throws is reported and answered neutrally.
-class DkUserBreakpointBase : public DkUserBreakpointOps {
+class DkUserBreakpointBase : public DkUserBreakpointOps, public SdkObject {
 public:
-    static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* memory); // a constructor threw
-    static void operator delete(void* memory, std::align_val_t alignment);
+    using SdkObject::operator delete; // a constructor threw
     void operator delete(DkUserBreakpointBase* breakpoint, std::destroying_delete_t);
 
     DkUserBreakpointBase();
@@ -67,19 +64,18 @@ protected:
 
 private:
     friend class DkUleUserBreakpointBase;
-    // delete of either class: no further call reaches it; destroyed when its calls have returned.
-    static void endWhenCallsLeave(DkUserBreakpointBase& base, DkUserBreakpointOps* object);
     std::shared_ptr<UserBreakpointAnchor> m_anchor;
     WholeTie m_whole; // the whole object it was built inside, if any: cleared as that one's end begins
+    // What the delete of either class, or of an object holding it, ends: no further call reaches it,
+    // and it is destroyed once its calls have returned.
+    static ObjectPart partOf(DkUserBreakpointBase* breakpoint);
+    ObjectPart m_part = partOf(this);
 };
 
 // A user breakpoint set at a program location: Set 255, Clear 256, Refresh 249.
 class DkUleUserBreakpointBase : public virtual DkUserBreakpointBase {
 public:
-    static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* memory); // a constructor threw
-    static void operator delete(void* memory, std::align_val_t alignment);
+    using SdkObject::operator delete; // a constructor threw
     void operator delete(DkUleUserBreakpointBase* breakpoint, std::destroying_delete_t);
 
     ~DkUleUserBreakpointBase() override;
