@@ -23,5 +23,5 @@ export TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=1 second_deadlock_stack=1"
 export QT_QPA_PLATFORM=offscreen
 # Qt itself is not built with ThreadSanitizer: the tests that run widgets stay in the ASan suite.
 "$build/bin/plugin_sdk_tests" \
-    --gtest_filter='SdkBinding*:SdkNotify*:SdkDebuggerPlugin*:SdkPluginSample*:SdkPlainThread*:SdkBreakpoint*:SdkTargetReads*:SdkReentrancy*:SdkReplay*:SdkObjects*'
+    --gtest_filter='SdkBinding*:SdkNotify*:SdkDebuggerPlugin*:SdkPluginSample*:SdkPlainThread*:SdkBreakpoint*:SdkTargetReads*:SdkReentrancy*:SdkReplay*:SdkObjects*:SdkJoined*'
 "$build/bin/sim_debugger_tests" --gtest_filter='SimPluginStressTest.*:*/SimPluginCreationRaceTest.*:SimPluginLoadTest.DebuggerSide*'

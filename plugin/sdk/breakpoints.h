@@ -50,6 +50,7 @@ public:
     // delete: no further call reaches it, and it is destroyed when its calls in progress (hits, its own
     // set or removal) have returned, so breakpoints may end each other from their hits.
     using SdkObject::operator delete; // a constructor threw
+    // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
     void operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t);
     DkBreakpoint(const DkBreakpoint&) = delete;
     DkBreakpoint& operator=(const DkBreakpoint&) = delete;

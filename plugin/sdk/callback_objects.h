@@ -100,6 +100,7 @@ public:
     virtual void Log(uint32_t severity, const std::string& text) = 0;
 
     using SdkObject::operator delete; // a constructor threw
+    // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
     void operator delete(DkLoggingSubscriber* subscriber, std::destroying_delete_t);
 
 protected:

@@ -26,6 +26,7 @@ class ExecutorAnchor;
 class DkExecutor : public SdkObject {
 public:
     using SdkObject::operator delete; // a constructor threw
+    // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
     void operator delete(DkExecutor* executor, std::destroying_delete_t);
     DkExecutor();
     virtual ~DkExecutor(); // LeaveDebugger

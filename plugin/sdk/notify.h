@@ -33,6 +33,7 @@ public:
     // delete: leaves the list without waiting; destroyed now, or by the last call of its Notify in
     // progress when that returns.
     using SdkObject::operator delete; // a constructor threw
+    // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
     void operator delete(DkNotifySubscriber* subscriber, std::destroying_delete_t);
 
 protected:

@@ -100,6 +100,7 @@ class RegisteredObject : public Ops, public SdkObject {
 public:
     using SdkObject::operator delete; // a constructor threw
     // delete: withdrawn at once, destroyed when its calls in progress have returned.
+    // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
     void operator delete(RegisteredObject* object, std::destroying_delete_t) { endObject(object, object->m_part); }
 
 protected:

@@ -36,6 +36,7 @@ class UserBreakpointAnchor;
 class DkUserBreakpointBase : public DkUserBreakpointOps, public SdkObject {
 public:
     using SdkObject::operator delete; // a constructor threw
+    // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
     void operator delete(DkUserBreakpointBase* breakpoint, std::destroying_delete_t);
 
     DkUserBreakpointBase();
@@ -76,6 +77,7 @@ private:
 class DkUleUserBreakpointBase : public virtual DkUserBreakpointBase {
 public:
     using SdkObject::operator delete; // a constructor threw
+    // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
     void operator delete(DkUleUserBreakpointBase* breakpoint, std::destroying_delete_t);
 
     ~DkUleUserBreakpointBase() override;

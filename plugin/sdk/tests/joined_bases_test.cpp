@@ -2,7 +2,6 @@
 // is registered and reached, and delete ends the object as one: neither half is reached afterwards, and
 // a call in progress on one half keeps the whole object until it returns, without delete waiting.
 
-#include "plugin/sdk/executor.h"
 #include "plugin/sdk/subscribed.h"
 #include "plugin/sdk/tests/probes.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
@@ -20,34 +19,6 @@
 
 namespace dk::test {
 namespace {
-
-struct ExecutorProbe : DkExecutor {
-    explicit ExecutorProbe(Hook hook) : hook(std::move(hook)) {}
-    uint32_t OnStop() override
-    {
-        hook();
-        return 0;
-    }
-    Hook hook;
-};
-
-struct UleBreakpointProbe : DkUleUserBreakpointBase {
-    explicit UleBreakpointProbe(Hook hook) : hook(std::move(hook)) {}
-    DkUle GetLocation() const override { return DkUle::FromText("counter", true); }
-    std::string Text1() override
-    {
-        hook();
-        return "ule probe";
-    }
-    std::string Text2() override { return {}; }
-    uint32_t Op3(uint16_t) override { return 0; }
-    uint32_t Op4(const DkUle&, uint16_t) override { return 0; }
-    uint32_t Op5() override { return 0; }
-    uint32_t Op8(const DkUle&) override { return 0; }
-    uint32_t BaseOp5() override { return 0; }
-    uint32_t BaseOp6(bool) override { return 0; }
-    Hook hook;
-};
 
 simdbg::SimKernel* g_sim = nullptr;
 std::atomic<void*> g_executor{nullptr}; // what the debugger was last handed for an executor

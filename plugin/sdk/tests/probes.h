@@ -3,6 +3,7 @@
 
 #include "plugin/sdk/breakpoints.h"
 #include "plugin/sdk/callback_objects.h"
+#include "plugin/sdk/executor.h"
 #include "plugin/sdk/notify.h"
 #include "plugin/sdk/symbols.h"
 #include "plugin/sdk/task_provider.h"
@@ -88,5 +89,32 @@ struct ResolverProbe : DkSymbolResolver {
     Hook hook;
 };
 
+struct ExecutorProbe : DkExecutor {
+    explicit ExecutorProbe(Hook hook) : hook(std::move(hook)) {}
+    uint32_t OnStop() override
+    {
+        hook();
+        return 0;
+    }
+    Hook hook;
+};
+
+struct UleBreakpointProbe : DkUleUserBreakpointBase {
+    explicit UleBreakpointProbe(Hook hook) : hook(std::move(hook)) {}
+    DkUle GetLocation() const override { return DkUle::FromText("counter", true); }
+    std::string Text1() override
+    {
+        hook();
+        return "ule probe";
+    }
+    std::string Text2() override { return {}; }
+    uint32_t Op3(uint16_t) override { return 0; }
+    uint32_t Op4(const DkUle&, uint16_t) override { return 0; }
+    uint32_t Op5() override { return 0; }
+    uint32_t Op8(const DkUle&) override { return 0; }
+    uint32_t BaseOp5() override { return 0; }
+    uint32_t BaseOp6(bool) override { return 0; }
+    Hook hook;
+};
 
 } // namespace dk::test

@@ -716,6 +716,29 @@ std::vector<Kind> everyCalledClass(DkUserBreakCategoryProvider& category)
                     b->Clear();
                 }
             }),
+        kindOf<UleBreakpointProbe>(
+            "located user breakpoint", [&category](UleBreakpointProbe& b) { b.Set(category); },
+            [](UleBreakpointProbe& b) -> void* {
+                for (const simdbg::SimUserBreakpoint& held : g_sim->program().userBreakpoints())
+                    if (held.id == b.GetId())
+                        return held.object;
+                return nullptr;
+            },
+            [slots](void* object) {
+                char text[16];
+                if (object != nullptr)
+                    return slots->PluginCbUserBreakpoint1(object, text, sizeof text);
+                for (const simdbg::SimUserBreakpoint& held : g_sim->program().userBreakpoints())
+                    slots->PluginCbUserBreakpoint1(held.object, text, sizeof text);
+            }),
+        kindOf<ExecutorProbe>(
+            "executor",
+            [](ExecutorProbe& e) {
+                ExecRequest(DK_EXEC_25, &e);
+                noteRegistered(&e);
+            },
+            [](ExecutorProbe& e) { return registeredWith().at(&e); },
+            [slots](void* object) { slots->PluginCbExecutorStop(object != nullptr ? object : g_lastRegistered.load()); }),
         kindOf<TaskProbe>("task provider", [](TaskProbe& t) { noteRegistered(&t); },
                           [](TaskProbe& t) { return registeredWith().at(&t); },
                           [slots](void* object) {
@@ -798,6 +821,13 @@ TEST_F(SdkReentrancyLifetimeTest, EveryClassTheDebuggerCallsIsCalledOnlyWholeAnd
         return g_sim->program().clearUserBreakpoint(false, id);
     };
     kernel.overrideEntry(DK_USER_BREAKPOINT_CLEAR, reinterpret_cast<DkEntry>(clearWithCall));
+    using ExecFn = DkStatus (*)(uint32_t, void*);
+    ExecFn handExecutor = [](uint32_t, void* executor) -> DkStatus {
+        g_lastRegistered.store(executor);
+        return 0;
+    };
+    kernel.overrideEntry(DK_EXEC_25, reinterpret_cast<DkEntry>(handExecutor));
+    kernel.symbols().add({"counter", true, 0, 0x4000, DK_SYM_VARIABLE});
     CategoryProbe category([] {});
     const std::vector<Kind> kinds = everyCalledClass(category);
     int covered = 0;
@@ -879,9 +909,9 @@ TEST_F(SdkReentrancyLifetimeTest, EveryClassTheDebuggerCallsIsCalledOnlyWholeAnd
         }
         ++covered;
     }
-    EXPECT_EQ(covered, 8) << "classes the debugger or the IDE calls";
+    EXPECT_EQ(covered, 10) << "classes the debugger or the IDE calls";
     std::printf("classes: %d, pairs ending each other (4 forms each, one of each pair throwing): %d\n", covered, pairs);
-    EXPECT_EQ(pairs, 7 * 4);
+    EXPECT_EQ(pairs, 9 * 4);
     EXPECT_GT(pluginThrowsReported(), 0u);
     EXPECT_TRUE(kernel.breakpoints().empty());
     EXPECT_TRUE(kernel.program().userBreakpoints().empty());
