@@ -36,8 +36,10 @@ struct BreakpointProbe : DkBreakpoint {
     }
     Hook hook;
 };
-struct UserBreakpointProbe : DkUserBreakpointBase {
-    explicit UserBreakpointProbe(Hook hook) : hook(std::move(hook)) {}
+// A user breakpoint of base class Base whose first text runs the hook.
+template <typename Base>
+struct UserBreakpointHooks : Base {
+    explicit UserBreakpointHooks(Hook hook) : hook(std::move(hook)) {}
     std::string Text1() override
     {
         hook();
@@ -52,6 +54,13 @@ struct UserBreakpointProbe : DkUserBreakpointBase {
     uint32_t BaseOp5() override { return 0; }
     uint32_t BaseOp6(bool) override { return 0; }
     Hook hook;
+};
+struct UserBreakpointProbe : UserBreakpointHooks<DkUserBreakpointBase> {
+    using UserBreakpointHooks::UserBreakpointHooks;
+};
+struct UleBreakpointProbe : UserBreakpointHooks<DkUleUserBreakpointBase> {
+    using UserBreakpointHooks::UserBreakpointHooks;
+    DkUle GetLocation() const override { return DkUle::FromText("counter", true); }
 };
 struct TaskProbe : DkTaskProvider {
     explicit TaskProbe(Hook hook) : hook(std::move(hook)) {}
@@ -96,24 +105,6 @@ struct ExecutorProbe : DkExecutor {
         hook();
         return 0;
     }
-    Hook hook;
-};
-
-struct UleBreakpointProbe : DkUleUserBreakpointBase {
-    explicit UleBreakpointProbe(Hook hook) : hook(std::move(hook)) {}
-    DkUle GetLocation() const override { return DkUle::FromText("counter", true); }
-    std::string Text1() override
-    {
-        hook();
-        return "ule probe";
-    }
-    std::string Text2() override { return {}; }
-    uint32_t Op3(uint16_t) override { return 0; }
-    uint32_t Op4(const DkUle&, uint16_t) override { return 0; }
-    uint32_t Op5() override { return 0; }
-    uint32_t Op8(const DkUle&) override { return 0; }
-    uint32_t BaseOp5() override { return 0; }
-    uint32_t BaseOp6(bool) override { return 0; }
     Hook hook;
 };
 

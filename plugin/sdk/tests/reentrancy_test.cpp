@@ -652,6 +652,23 @@ Kind kindOf(const char* name, std::function<void(P&)> handOver, std::function<vo
                 std::move(call), std::move(setRemove)};
 }
 
+// What the debugger holds for the user breakpoint of id, and a call of it (of every one: null).
+void* heldUserBreakpoint(uint32_t id)
+{
+    for (const simdbg::SimUserBreakpoint& held : g_sim->program().userBreakpoints())
+        if (held.id == id)
+            return held.object;
+    return nullptr;
+}
+void callUserBreakpoints(void* object)
+{
+    char text[16];
+    if (object != nullptr)
+        return GetPluginCallbackTable()->PluginCbUserBreakpoint1(object, text, sizeof text);
+    for (const simdbg::SimUserBreakpoint& held : g_sim->program().userBreakpoints())
+        GetPluginCallbackTable()->PluginCbUserBreakpoint1(held.object, text, sizeof text);
+}
+
 std::vector<Kind> everyCalledClass(DkUserBreakCategoryProvider& category)
 {
     const PluginCallbackTable* slots = GetPluginCallbackTable();
@@ -692,19 +709,7 @@ std::vector<Kind> everyCalledClass(DkUserBreakCategoryProvider& category)
             }),
         kindOf<UserBreakpointProbe>(
             "user breakpoint", [&category](UserBreakpointProbe& b) { b.Set(category); },
-            [](UserBreakpointProbe& b) -> void* {
-                for (const simdbg::SimUserBreakpoint& held : g_sim->program().userBreakpoints())
-                    if (held.id == b.GetId())
-                        return held.object;
-                return nullptr;
-            },
-            [slots](void* object) {
-                char text[16];
-                if (object != nullptr)
-                    return slots->PluginCbUserBreakpoint1(object, text, sizeof text);
-                for (const simdbg::SimUserBreakpoint& held : g_sim->program().userBreakpoints())
-                    slots->PluginCbUserBreakpoint1(held.object, text, sizeof text);
-            },
+            [](UserBreakpointProbe& b) { return heldUserBreakpoint(b.GetId()); }, callUserBreakpoints,
             [&category](void* object, int step) {
                 auto* b = static_cast<UserBreakpointProbe*>(object);
                 if (step == 1) {
@@ -718,19 +723,7 @@ std::vector<Kind> everyCalledClass(DkUserBreakCategoryProvider& category)
             }),
         kindOf<UleBreakpointProbe>(
             "located user breakpoint", [&category](UleBreakpointProbe& b) { b.Set(category); },
-            [](UleBreakpointProbe& b) -> void* {
-                for (const simdbg::SimUserBreakpoint& held : g_sim->program().userBreakpoints())
-                    if (held.id == b.GetId())
-                        return held.object;
-                return nullptr;
-            },
-            [slots](void* object) {
-                char text[16];
-                if (object != nullptr)
-                    return slots->PluginCbUserBreakpoint1(object, text, sizeof text);
-                for (const simdbg::SimUserBreakpoint& held : g_sim->program().userBreakpoints())
-                    slots->PluginCbUserBreakpoint1(held.object, text, sizeof text);
-            }),
+            [](UleBreakpointProbe& b) { return heldUserBreakpoint(b.GetId()); }, callUserBreakpoints),
         kindOf<ExecutorProbe>(
             "executor",
             [](ExecutorProbe& e) {
