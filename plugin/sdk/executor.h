@@ -2,10 +2,11 @@
 // DkExecutor: an object the debugger reports execution events and breakpoint hits to (callback
 // slots 8 to 10). Each operation answers an executor result, 1 by default.
 //
-// The debugger is handed an anchor for it (debuggerObject), not the executor itself: the anchor passes
-// the debugger's calls on while the executor lives, through a gate (plugin/sdk/call_gate.h), and
-// answers the default once it is gone, so a request the debugger carries out after the executor ended
-// never reaches freed memory. Its end waits for a call in progress on another thread (but not for one
+// The debugger is handed the handle of an anchor for it (debuggerObject, plugin/sdk/debugger_handles.h),
+// not the executor itself: the anchor passes the debugger's calls on while the executor lives, through
+// a gate (plugin/sdk/call_gate.h), and answers the default once it is gone, so a request the debugger
+// carries out after the executor ended never reaches freed memory; the anchor is freed once no call
+// runs through it, and the handle then reaches nothing. Its end waits for a call in progress on another thread (but not for one
 // that waits in turn for it); a derived executor whose operations use its own members calls
 // LeaveDebugger() first in its destructor, or is built as DkWhole<T> (plugin/sdk/subscribed.h).
 
