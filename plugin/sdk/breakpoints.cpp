@@ -479,9 +479,8 @@ int SyncronousStopper::WaitForStop(int timeoutMs)
 
 int StopAndWait(int seconds)
 {
-    // The debugger may still hold the stopper after a timed-out wait, so it is never freed.
-    auto* keep = new std::shared_ptr<SyncronousStopper>(SyncronousStopper::Create());
-    return (*keep)->WaitForStop(seconds * 1000);
+    // A stop the debugger reports after a timed-out wait reaches nothing once the stopper is gone.
+    return SyncronousStopper::Create()->WaitForStop(seconds * 1000);
 }
 
 DkStatus ExecByteRequest(int entry, uint8_t value, DkExecutor* executor)

@@ -123,11 +123,12 @@ private:
     DkStatus m_setStatus = DK_STATUS_OK;
 };
 
-// Waits until the debugger reports a stop. Kept alive by the debugger's pending request as long as
-// needed: use Create and hold the shared pointer.
+// Waits until the debugger reports a stop. The debugger holds a handle of it: a stop it reports after
+// the stopper is gone reaches nothing.
 class SyncronousStopper final : public DkExecutor, public std::enable_shared_from_this<SyncronousStopper> {
 public:
     static std::shared_ptr<SyncronousStopper> Create();
+    ~SyncronousStopper() override { LeaveDebugger(); }
     uint32_t OnStop() override; // sets the flag, answers 1
     // Entry 29, then waits in 100 ms steps: 0 when stopped, -1 when not stopped in time or the stop
     // request failed.

@@ -2,6 +2,7 @@
 // object lives, nothing once it is ended (nor through a slot of another kind), and nothing of an
 // ended object stays behind.
 
+#include "plugin/sdk/debugger_handles.h"
 #include "plugin/sdk/tests/allocated_bytes.h"
 #include "plugin/sdk/tests/probes.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
@@ -174,12 +175,14 @@ TEST_F(SdkObjectsHeldByTheDebuggerTest, EndedObjectsAreUnreachableAndMemoryStays
 
     run(600, true); // what the first objects and the debugger's thread set up once
     const std::size_t before = allocatedBytes();
+    const std::size_t handlesBefore = liveHandleCount();
     constexpr int kObjects = 100000;
     constexpr int kWithDebugger = 20000; // built and ended while the debugger's thread calls
     constexpr std::size_t kBound = 64 * 1024;
     run(kWithDebugger, true);
     run(kObjects - kWithDebugger, false);
     const std::size_t after = allocatedBytes();
+    EXPECT_EQ(liveHandleCount(), handlesBefore) << "every ended object's handle left the registry";
     std::printf("%d objects of %zu kinds the debugger holds, built and ended (%d while its thread made %d calls "
                 "through handles of ended objects): allocated before %zu bytes, after %zu bytes, difference %lld "
                 "bytes; bound: before + %zu\n",
