@@ -20,17 +20,6 @@ namespace {
 thread_local int t_hooks = 0; // operations of probes run on this thread
 void countHook() { ++t_hooks; }
 
-struct ExecutorProbe : DkExecutor {
-    explicit ExecutorProbe(Hook hook) : hook(std::move(hook)) {}
-    ~ExecutorProbe() override { LeaveDebugger(); }
-    uint32_t OnStop() override
-    {
-        hook();
-        return 0;
-    }
-    Hook hook;
-};
-
 // One object of a kind the debugger holds: the handle it was handed, and how the object ends.
 struct Held {
     void* handle = nullptr;
@@ -111,7 +100,7 @@ TEST_F(SdkObjectsHeldByTheDebuggerTest, EndedObjectsAreUnreachableAndMemoryStays
          [](void* h) { GetPluginCallbackTable()->PluginCbExecutorHit(h); }},
         {"executor",
          [&] {
-             auto* p = new ExecutorProbe(countHook);
+             auto* p = new StopProbe(countHook);
              return heldFor(p, p->debuggerObject());
          },
          [](void* h) { GetPluginCallbackTable()->PluginCbExecutorStop(h); }},

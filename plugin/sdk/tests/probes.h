@@ -35,6 +35,16 @@ struct BreakpointProbe : DkBreakpoint {
     }
     Hook hook;
 };
+struct StopProbe : DkExecutor {
+    explicit StopProbe(Hook hook) : hook(std::move(hook)) {}
+    ~StopProbe() override { LeaveDebugger(); }
+    uint32_t OnStop() override
+    {
+        hook();
+        return 0;
+    }
+    Hook hook;
+};
 struct UserBreakpointProbe : DkUserBreakpointBase {
     explicit UserBreakpointProbe(Hook hook) : hook(std::move(hook)) {}
     std::string Text1() override

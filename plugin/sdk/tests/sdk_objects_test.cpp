@@ -182,17 +182,6 @@ TEST_F(SdkObjectsTest, SdkObjectsHeldAsMembersOfAWholeObjectJoinOnceItIsWhole)
 
 // The debugger carries out a request after the executor it was given ended: what it holds answers
 // the default, and a call in progress when the executor ends is waited for.
-struct StopProbe : DkExecutor {
-    explicit StopProbe(Hook hook) : hook(std::move(hook)) {}
-    ~StopProbe() override { LeaveDebugger(); }
-    uint32_t OnStop() override
-    {
-        hook();
-        return 0;
-    }
-    Hook hook;
-};
-
 TEST_F(SdkObjectsTest, AnExecutorIsReachedThroughWhatTheDebuggerHoldsOnlyWhileItLives)
 {
     ASSERT_EQ(PluginApiInit(kernel.table()), 0);
