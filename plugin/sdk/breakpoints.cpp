@@ -1,6 +1,7 @@
 #include "plugin/sdk/breakpoints.h"
 
 #include "plugin/sdk/call_gate.h"
+#include "plugin/sdk/debugger_handles.h"
 #include "plugin/sdk/kernel.h"
 #include "plugin/sdk/plugin_binding.h"
 #include "plugin/sdk/registered_object.h"
@@ -67,12 +68,17 @@ SyncronousStopper::Sleeper& sleeper()
 // (entries 175 and 176 may deliver hits that set or remove breakpoints). A set or removal in progress
 // is marked busy meanwhile: a removal asked for during a set is carried out when the set's requests
 // have returned, and no other set starts.
-class BreakpointAnchor final : public DkExecutor,
-                               public RetiredAnchor,
-                               public std::enable_shared_from_this<BreakpointAnchor> {
+class BreakpointAnchor final : public DkExecutor, public std::enable_shared_from_this<BreakpointAnchor> {
 public:
     explicit BreakpointAnchor(DkBreakpoint* owner) : m_owner(owner) {}
-    uint64_t heldIn() const override { return session.load(); }
+
+    // An anchor whose handle the debugger is handed for the breakpoint's hits.
+    static std::shared_ptr<BreakpointAnchor> make(DkBreakpoint* owner)
+    {
+        auto anchor = std::make_shared<BreakpointAnchor>(owner);
+        anchor->handle.handOver(HandleKind::Breakpoint, std::shared_ptr<DkExecutor>(anchor));
+        return anchor;
+    }
 
     uint32_t OnStop() override { return pass(&DkExecutor::OnStop, 1); }
     uint32_t OnEvent() override { return pass(&DkExecutor::OnEvent, 1); }
@@ -174,6 +180,7 @@ public:
         return handle1 != 0 || handle2 != 0 || !strays.empty();
     }
 
+    DebuggerHandle handle;         // what the debugger is handed
     std::mutex m_handleMutex;
     uint32_t handle1 = 0;          // the whole breakpoint's handles (handle2: kind 4's second)
     uint32_t handle2 = 0;
@@ -199,14 +206,14 @@ private:
     DkBreakpoint* m_owner;
 };
 
-DkBreakpoint::DkBreakpoint() : m_anchor(std::make_shared<BreakpointAnchor>(this))
+DkBreakpoint::DkBreakpoint() : m_anchor(BreakpointAnchor::make(this))
 {
     enlist(this);
     m_whole.adopt(this, [] {}, [this] { Retire(); });
 }
 
 DkBreakpoint::DkBreakpoint(const TargetLocation& location, uint32_t kind)
-    : m_location(location), m_kind(kind), m_anchor(std::make_shared<BreakpointAnchor>(this))
+    : m_location(location), m_kind(kind), m_anchor(BreakpointAnchor::make(this))
 {
     enlist(this);
     m_whole.adopt(this, [] {}, [this] { Retire(); });
@@ -241,8 +248,7 @@ void DkBreakpoint::Retire()
         logToDebugger(2, "OMBA_Z5_Plugin: the debugger refused to remove a breakpoint; it is asked again later");
         refusedList().add(m_anchor);
     }
-    keepUntilSessionEnds(std::move(m_anchor)); // a debugger thread may be about to call it
-    m_anchor.reset();
+    m_anchor.reset(); // freed once no call of the debugger runs through it
 }
 
 bool DkBreakpoint::IsSet() const
@@ -263,7 +269,7 @@ DkStatus DkBreakpoint::request(BreakpointAnchor& anchor, uint32_t accessCode, ui
     uint32_t received = 0;
     DkStatus status = callKernel<DkBreakpointSetFn>(DkStatus{DK_STATUS_FAILURE}, DK_BREAKPOINT_SET, &record,
                                                     registration,
-                                                    static_cast<void*>(static_cast<DkExecutor*>(&anchor)),
+                                                    anchor.handle.value(),
                                                     &received);
     if (status == DK_STATUS_OK)
         handle = received;
@@ -476,9 +482,8 @@ int SyncronousStopper::WaitForStop(int timeoutMs)
 
 int StopAndWait(int seconds)
 {
-    // The debugger may still hold the stopper after a timed-out wait, so it is never freed.
-    auto* keep = new std::shared_ptr<SyncronousStopper>(SyncronousStopper::Create());
-    return (*keep)->WaitForStop(seconds * 1000);
+    // A stop the debugger reports after a timed-out wait reaches nothing once the stopper is gone.
+    return SyncronousStopper::Create()->WaitForStop(seconds * 1000);
 }
 
 DkStatus ExecByteRequest(int entry, uint8_t value, DkExecutor* executor)

@@ -25,10 +25,11 @@ enum DkBreakpointKind : uint32_t { DK_BP_KIND1 = 1, DK_BP_KIND2 = 2, DK_BP_KIND3
 
 class BreakpointAnchor;
 
-// The debugger is handed a small anchor object for the breakpoint, not the breakpoint itself. The
-// anchor passes the debugger's calls on while the breakpoint lives, with no lock held while they run;
-// a breakpoint whose removal the debugger refused leaves its anchor registered, and the removal is
-// asked for again (RetryRefusedBreakpointRemovals) until the debugger has done it.
+// The debugger is handed the handle of a small anchor for the breakpoint (plugin/sdk/debugger_handles.h),
+// not the breakpoint itself. The anchor passes the debugger's calls on while the breakpoint lives, with
+// no lock held while they run, and is freed once the breakpoint is gone and no call runs through it; a
+// breakpoint whose removal the debugger refused leaves its anchor registered, and the removal is asked
+// for again (RetryRefusedBreakpointRemovals) until the debugger has done it.
 //
 // IsSet() says what the debugger holds: the whole breakpoint (both halves of kind 4), in the live
 // registration. A half the debugger holds of no whole breakpoint (kind 4's first half when the second
@@ -123,11 +124,12 @@ private:
     DkStatus m_setStatus = DK_STATUS_OK;
 };
 
-// Waits until the debugger reports a stop. Kept alive by the debugger's pending request as long as
-// needed: use Create and hold the shared pointer.
+// Waits until the debugger reports a stop. The debugger holds a handle of it: a stop it reports after
+// the stopper is gone reaches nothing.
 class SyncronousStopper final : public DkExecutor, public std::enable_shared_from_this<SyncronousStopper> {
 public:
     static std::shared_ptr<SyncronousStopper> Create();
+    ~SyncronousStopper() override { LeaveDebugger(); }
     uint32_t OnStop() override; // sets the flag, answers 1
     // Entry 29, then waits in 100 ms steps: 0 when stopped, -1 when not stopped in time or the stop
     // request failed.

@@ -3,6 +3,7 @@
 // frames; a failing slot answers its neutral result.
 
 #include "plugin/sdk/callback_objects.h"
+#include "plugin/sdk/debugger_handles.h"
 #include "plugin/sdk/executor.h"
 #include "plugin/sdk/kernel.h"
 #include "plugin/sdk/notify.h"
@@ -37,6 +38,30 @@ void guardedVoid(F&& body) noexcept
         body();
     } catch (...) {
     }
+}
+
+// f(anchor) for the anchor of interface I behind the debugger's handle, held for the call; neutral
+// when the handle reaches none (null, unknown, of another kind, or withdrawn).
+template <typename I, typename R, typename F>
+R through(void* handle, R neutral, F&& f)
+{
+    const std::shared_ptr<I> anchor = reachHandle<I>(handle);
+    return anchor ? static_cast<R>(f(*anchor)) : neutral;
+}
+
+template <typename I, typename R, typename F>
+R reached(void* handle, R neutral, F&& f) noexcept
+{
+    return guarded<R>(neutral, [&] { return through<I>(handle, neutral, f); });
+}
+
+template <typename I, typename F>
+void reachedVoid(void* handle, F&& f) noexcept
+{
+    guardedVoid([&] {
+        if (const std::shared_ptr<I> anchor = reachHandle<I>(handle))
+            f(*anchor);
+    });
 }
 
 uint32_t cbMajor()
@@ -120,40 +145,37 @@ void cbNotify(uint32_t code)
 template <uint32_t (DkExecutor::*Op)()>
 uint32_t cbExecutor(void* executor)
 {
-    return guarded<uint32_t>(1, [&]() -> uint32_t {
-        if (executor == nullptr)
-            return 1;
-        return TranslateExecutorResult((static_cast<DkExecutor*>(executor)->*Op)());
-    });
+    // A hit the debugger delivers for a breakpoint that is gone goes on, as its anchor answers.
+    const uint32_t neutral =
+        Op == &DkExecutor::OnHit && handleKind(executor) == HandleKind::Breakpoint ? TranslateExecutorResult(0) : 1;
+    return reached<DkExecutor>(executor, neutral, [](DkExecutor& e) { return TranslateExecutorResult((e.*Op)()); });
 }
-
-DkSymbolResolverOps* resolver(void* obj) { return static_cast<DkSymbolResolverOps*>(obj); }
 
 DkStatus cbResolver1(void* obj, const DkTargetLocation* location, uint32_t a, uint32_t b, uint32_t c)
 {
-    return guarded<DkStatus>(DK_STATUS_FAILURE, [&]() -> DkStatus {
-        if (obj == nullptr || location == nullptr)
-            return DK_STATUS_FAILURE;
-        return resolver(obj)->Resolve1(TargetLocation(*location), a, b, c);
+    if (location == nullptr)
+        return DK_STATUS_FAILURE;
+    return reached<DkSymbolResolverOps>(obj, DkStatus{DK_STATUS_FAILURE}, [&](DkSymbolResolverOps& r) {
+        return r.Resolve1(TargetLocation(*location), a, b, c);
     });
 }
 
 DkStatus cbResolver2(void* obj, const DkTargetLocation* location, uint32_t a, uint32_t b, uint32_t c)
 {
-    return guarded<DkStatus>(DK_STATUS_FAILURE, [&]() -> DkStatus {
-        if (obj == nullptr || location == nullptr)
-            return DK_STATUS_FAILURE;
-        return resolver(obj)->Resolve2(TargetLocation(*location), a, b, c);
+    if (location == nullptr)
+        return DK_STATUS_FAILURE;
+    return reached<DkSymbolResolverOps>(obj, DkStatus{DK_STATUS_FAILURE}, [&](DkSymbolResolverOps& r) {
+        return r.Resolve2(TargetLocation(*location), a, b, c);
     });
 }
 
 DkStatus cbResolver3(void* obj, DkTargetLocation* out)
 {
-    return guarded<DkStatus>(DK_STATUS_FAILURE, [&]() -> DkStatus {
-        if (obj == nullptr || out == nullptr)
-            return DK_STATUS_FAILURE;
+    if (out == nullptr)
+        return DK_STATUS_FAILURE;
+    return reached<DkSymbolResolverOps>(obj, DkStatus{DK_STATUS_FAILURE}, [&](DkSymbolResolverOps& r) {
         TargetLocation location;
-        DkStatus status = resolver(obj)->Resolve3(location);
+        DkStatus status = r.Resolve3(location);
         out->zone = location.GetZone().GetId();
         out->address = location.GetAddress();
         return status;
@@ -162,18 +184,15 @@ DkStatus cbResolver3(void* obj, DkTargetLocation* out)
 
 DkStatus cbResolver4(void* obj, const DkTargetLocation* location)
 {
-    return guarded<DkStatus>(DK_STATUS_FAILURE, [&]() -> DkStatus {
-        if (obj == nullptr || location == nullptr)
-            return DK_STATUS_FAILURE;
-        return resolver(obj)->Resolve4(TargetLocation(*location));
-    });
+    if (location == nullptr)
+        return DK_STATUS_FAILURE;
+    return reached<DkSymbolResolverOps>(obj, DkStatus{DK_STATUS_FAILURE},
+                                        [&](DkSymbolResolverOps& r) { return r.Resolve4(TargetLocation(*location)); });
 }
 
 uint8_t cbResolver5(void* obj)
 {
-    return guarded<uint8_t>(0, [&]() -> uint8_t {
-        return obj == nullptr ? 0 : static_cast<uint8_t>(resolver(obj)->Resolve5());
-    });
+    return reached<DkSymbolResolverOps>(obj, uint8_t{0}, [](DkSymbolResolverOps& r) { return r.Resolve5(); });
 }
 
 void cbLog(uint32_t severity, const char* text)
@@ -196,15 +215,13 @@ DkStatus cbCallFunction(uint32_t count, const uint32_t* arguments, const DkFunct
     return guarded<DkStatus>(DK_STATUS_FAILURE, [&] { return CallRegisteredFunction(count, arguments, record, resultSlot); });
 }
 
-DkTaskProviderOps* provider(void* obj) { return static_cast<DkTaskProviderOps*>(obj); }
-
 DkStatus cbTask1(void* obj, uint32_t* countOut, uint32_t** idsOut)
 {
-    return guarded<DkStatus>(DK_STATUS_FAILURE, [&]() -> DkStatus {
-        if (obj == nullptr || countOut == nullptr || idsOut == nullptr)
-            return DK_STATUS_FAILURE;
+    if (countOut == nullptr || idsOut == nullptr)
+        return DK_STATUS_FAILURE;
+    return reached<DkTaskProviderOps>(obj, DkStatus{DK_STATUS_FAILURE}, [&](DkTaskProviderOps& provider) -> DkStatus {
         std::vector<uint32_t> ids;
-        DkStatus status = provider(obj)->TaskIds(ids);
+        DkStatus status = provider.TaskIds(ids);
         if (status != DK_STATUS_OK)
             return status;
         // Freed by slot 21 with the same allocator.
@@ -226,115 +243,97 @@ void cbTask2(uint32_t* ids)
 
 void cbTask3(void* obj, uint32_t task, char* out, uint32_t outSize)
 {
-    guardedVoid([&] {
-        if (obj != nullptr)
-            copyToHostBuffer(provider(obj)->TaskName(task), out, outSize);
-    });
+    reachedVoid<DkTaskProviderOps>(obj, [&](DkTaskProviderOps& p) { copyToHostBuffer(p.TaskName(task), out, outSize); });
 }
 
 uint32_t cbTask4(void* obj, uint32_t task, uint32_t argument)
 {
-    return guarded<uint32_t>(0, [&]() -> uint32_t { return obj == nullptr ? 0 : provider(obj)->TaskOp3(task, argument); });
+    return reached<DkTaskProviderOps>(obj, uint32_t{0}, [&](DkTaskProviderOps& p) { return p.TaskOp3(task, argument); });
 }
 
 uint8_t cbTask5(void* obj, uint32_t task)
 {
-    return guarded<uint8_t>(0, [&]() -> uint8_t {
-        return obj == nullptr ? 0 : static_cast<uint8_t>(provider(obj)->TaskOp4(task));
-    });
+    return reached<DkTaskProviderOps>(obj, uint8_t{0}, [&](DkTaskProviderOps& p) { return p.TaskOp4(task); });
 }
 
-DkUserBreakpointOps* breakpoint(void* obj) { return static_cast<DkUserBreakpointOps*>(obj); }
-DkCategoryProviderOps* category(void* obj) { return static_cast<DkCategoryProviderOps*>(obj); }
+using UserBreakpoint = DkUserBreakpointOps;
+using Category = DkCategoryProviderOps;
 
 void cbUb1(void* obj, char* out, uint32_t outSize)
 {
-    guardedVoid([&] {
-        if (obj != nullptr)
-            copyToHostBuffer(breakpoint(obj)->Text1(), out, outSize);
-    });
+    reachedVoid<UserBreakpoint>(obj, [&](UserBreakpoint& b) { copyToHostBuffer(b.Text1(), out, outSize); });
 }
 
 void cbUb2(void* obj, char* out, uint32_t outSize)
 {
-    guardedVoid([&] {
-        if (obj != nullptr)
-            copyToHostBuffer(breakpoint(obj)->Text2(), out, outSize);
-    });
+    reachedVoid<UserBreakpoint>(obj, [&](UserBreakpoint& b) { copyToHostBuffer(b.Text2(), out, outSize); });
 }
 
 uint8_t cbUb3(void* obj, uint16_t argument)
 {
-    return guarded<uint8_t>(0, [&]() -> uint8_t {
-        return obj == nullptr ? 0 : static_cast<uint8_t>(breakpoint(obj)->Op3(argument));
-    });
+    return reached<UserBreakpoint>(obj, uint8_t{0}, [&](UserBreakpoint& b) { return b.Op3(argument); });
 }
 
 uint32_t cbUb4(void* obj, uint32_t ule, uint16_t argument)
 {
     // The debugger's location handle is taken over for the call and given back when it ends.
-    return guarded<uint32_t>(0, [&]() -> uint32_t {
+    return guarded<uint32_t>(0, [&] {
         DkUle location(ule);
-        return obj == nullptr ? 0 : breakpoint(obj)->Op4(location, argument);
+        return through<UserBreakpoint>(obj, uint32_t{0}, [&](UserBreakpoint& b) { return b.Op4(location, argument); });
     });
 }
 
 uint8_t cbUb5(void* obj)
 {
-    return guarded<uint8_t>(0, [&]() -> uint8_t { return obj == nullptr ? 0 : static_cast<uint8_t>(breakpoint(obj)->Op5()); });
+    return reached<UserBreakpoint>(obj, uint8_t{0}, [](UserBreakpoint& b) { return b.Op5(); });
 }
 
 uint32_t cbUb6(void* obj)
 {
-    return guarded<uint32_t>(0, [&]() -> uint32_t { return obj == nullptr ? 0 : breakpoint(obj)->BaseId(); });
+    return reached<UserBreakpoint>(obj, uint32_t{0}, [](UserBreakpoint& b) { return b.BaseId(); });
 }
 
 uint32_t cbUb7(void* obj)
 {
-    return guarded<uint32_t>(0, [&]() -> uint32_t { return obj == nullptr ? 0 : breakpoint(obj)->DuplicateUle(); });
+    return reached<UserBreakpoint>(obj, uint32_t{0}, [](UserBreakpoint& b) { return b.DuplicateUle(); });
 }
 
 uint32_t cbUb8(void* obj, uint32_t ule)
 {
-    return guarded<uint32_t>(0, [&]() -> uint32_t {
+    return guarded<uint32_t>(0, [&] {
         DkUle location(ule);
-        return obj == nullptr ? 0 : breakpoint(obj)->Op8(location);
+        return through<UserBreakpoint>(obj, uint32_t{0}, [&](UserBreakpoint& b) { return b.Op8(location); });
     });
 }
 
 uint8_t cbUb9(void* obj)
 {
-    return guarded<uint8_t>(0, [&]() -> uint8_t { return obj == nullptr ? 0 : static_cast<uint8_t>(breakpoint(obj)->BaseOp5()); });
+    return reached<UserBreakpoint>(obj, uint8_t{0}, [](UserBreakpoint& b) { return b.BaseOp5(); });
 }
 
 uint8_t cbUb10(void* obj, uint8_t flag)
 {
-    return guarded<uint8_t>(0, [&]() -> uint8_t {
-        return obj == nullptr ? 0 : static_cast<uint8_t>(breakpoint(obj)->BaseOp6(flag != 0));
-    });
+    return reached<UserBreakpoint>(obj, uint8_t{0}, [&](UserBreakpoint& b) { return b.BaseOp6(flag != 0); });
 }
 
 uint32_t cbUb11(void* obj, uint32_t argument)
 {
-    return guarded<uint32_t>(0, [&]() -> uint32_t { return obj == nullptr ? 0 : category(obj)->Op2(argument); });
+    return reached<Category>(obj, uint32_t{0}, [&](Category& c) { return c.Op2(argument); });
 }
 
 const char* cbUb12(void* obj, uint32_t argument)
 {
-    return guarded<const char*>(nullptr, [&]() -> const char* { return obj == nullptr ? nullptr : category(obj)->Op6(argument); });
+    return reached<Category>(obj, static_cast<const char*>(nullptr), [&](Category& c) { return c.Op6(argument); });
 }
 
 const char* cbUb13(void* obj, uint32_t argument)
 {
-    return guarded<const char*>(nullptr, [&]() -> const char* { return obj == nullptr ? nullptr : category(obj)->Op7(argument); });
+    return reached<Category>(obj, static_cast<const char*>(nullptr), [&](Category& c) { return c.Op7(argument); });
 }
 
 void cbUb14(void* obj, char* out, uint32_t outSize, uint32_t argument)
 {
-    guardedVoid([&] {
-        if (obj != nullptr)
-            copyToHostBuffer(category(obj)->Text(argument), out, outSize);
-    });
+    reachedVoid<Category>(obj, [&](Category& c) { copyToHostBuffer(c.Text(argument), out, outSize); });
 }
 
 const PluginCallbackTable kCallbacks = {

@@ -1,19 +1,16 @@
 #include "plugin/sdk/executor.h"
 
+#include "plugin/sdk/debugger_handles.h"
 #include "plugin/sdk/kernel.h"
-#include "plugin/sdk/registered_object.h"
 #include "plugin/sdk/sdk_object.h"
 
 namespace dk {
 
 // What the debugger holds for an executor: passes each call on while the executor lives, with no lock
 // held while it runs; the default answer afterwards.
-class ExecutorAnchor final : public DkExecutor,
-                             public RetiredAnchor,
-                             public std::enable_shared_from_this<ExecutorAnchor> {
+class ExecutorAnchor final : public DkExecutor, public std::enable_shared_from_this<ExecutorAnchor> {
 public:
     explicit ExecutorAnchor(DkExecutor* owner) : m_owner(owner) {}
-    uint64_t heldIn() const override { return m_session; }
 
     uint32_t OnStop() override { return pass(&DkExecutor::OnStop, "OnStop"); }
     uint32_t OnEvent() override { return pass(&DkExecutor::OnEvent, "OnEvent"); }
@@ -21,6 +18,8 @@ public:
 
     void cutOff() { m_calls->close(); }
     const std::shared_ptr<CallGate>& gate() const { return m_calls; }
+
+    DebuggerHandle handle; // what the debugger is handed
 
 private:
     uint32_t pass(uint32_t (DkExecutor::*op)(), const char* operation)
@@ -34,7 +33,6 @@ private:
 
     std::shared_ptr<CallGate> m_calls = std::make_shared<CallGate>();
     DkExecutor* m_owner;
-    uint64_t m_session = sessionNumber();
 };
 
 DkExecutor::DkExecutor()
@@ -64,9 +62,11 @@ void* DkExecutor::debuggerObject()
     std::lock_guard lock(m_anchorMutex);
     if (m_left)
         return nullptr;
-    if (!m_anchor)
+    if (!m_anchor) {
         m_anchor = std::make_shared<ExecutorAnchor>(this);
-    return static_cast<DkExecutor*>(m_anchor.get());
+        m_anchor->handle.handOver(HandleKind::Executor, std::shared_ptr<DkExecutor>(m_anchor));
+    }
+    return m_anchor->handle.value();
 }
 
 void DkExecutor::LeaveDebugger()
@@ -79,8 +79,7 @@ void DkExecutor::LeaveDebugger()
     }
     if (!anchor)
         return;
-    anchor->cutOff();
-    keepUntilSessionEnds(std::move(anchor)); // a debugger thread may be about to call it
+    anchor->cutOff(); // then freed once no call of the debugger runs through it
 }
 
 } // namespace dk

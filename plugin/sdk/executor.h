@@ -2,14 +2,16 @@
 // DkExecutor: an object the debugger reports execution events and breakpoint hits to (callback
 // slots 8 to 10). Each operation answers an executor result, 1 by default.
 //
-// The debugger is handed an anchor for it (debuggerObject), not the executor itself: the anchor passes
-// the debugger's calls on while the executor lives, through a gate (plugin/sdk/call_gate.h), and
-// answers the default once it is gone, so a request the debugger carries out after the executor ended
-// never reaches freed memory. delete, on any thread and from inside any of its calls, ends it without
-// waiting: it is destroyed once its calls in progress have returned (plugin/sdk/sdk_object.h). Ended in
-// place, it waits for a call in progress on another thread (but not for one that waits in turn for it);
-// a derived executor ended in place whose operations use its own members calls LeaveDebugger() first in
-// its destructor, or is built as DkWhole<T> (plugin/sdk/subscribed.h).
+// The debugger is handed the handle of an anchor for it (debuggerObject, plugin/sdk/debugger_handles.h),
+// not the executor itself: the anchor passes the debugger's calls on while the executor lives, through
+// a gate (plugin/sdk/call_gate.h), and answers the default once it is gone, so a request the debugger
+// carries out after the executor ended never reaches freed memory; the anchor is freed once no call
+// runs through it, and the handle then reaches nothing. delete, on any thread and from inside any of
+// its calls, ends the executor without waiting: it is destroyed once its calls in progress have
+// returned (plugin/sdk/sdk_object.h). Ended in place, it waits for a call in progress on another thread
+// (but not for one that waits in turn for it); a derived executor ended in place whose operations use
+// its own members calls LeaveDebugger() first in its destructor, or is built as DkWhole<T>
+// (plugin/sdk/subscribed.h).
 
 #include "plugin/sdk/call_gate.h"
 #include "plugin/sdk/sdk_object.h"

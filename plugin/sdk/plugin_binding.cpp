@@ -154,7 +154,6 @@ DkStatus DkDisconnectKernel()
         NoteSessionEnded(session);
         RetryRefusedBreakpointRemovals();
         RetryRefusedUserBreakpointClears();
-        dropAnchorsOfEndedSessions();
     }
     return status;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // An object the debugger holds by registration (task and category providers, symbol resolvers). The
-// debugger is handed an anchor of the same interface, not the object: the anchor passes each call to
-// the object through its gate (plugin/sdk/call_gate.h) and answers neutrally once the object is
-// ended. A withdrawn anchor is kept until the session it was registered in has ended, since a debugger
-// thread may be about to call it while its object goes.
+// debugger is handed the handle (plugin/sdk/debugger_handles.h) of an anchor of the same interface,
+// not the object: the anchor passes each call to the object through its gate (plugin/sdk/call_gate.h)
+// and answers neutrally once the object is ended. A withdrawn anchor is freed as soon as no call
+// runs through it; a later call with its handle reaches nothing.
 
 #include "plugin/sdk/call_gate.h"
+#include "plugin/sdk/debugger_handles.h"
 #include "plugin/sdk/kernel.h"
 #include "plugin/sdk/sdk_object.h"
 
@@ -17,30 +18,18 @@
 
 namespace dk {
 
-// Anything handed to the debugger: kept, once its object is gone, while the session the debugger
-// was last handed it in lasts.
-class RetiredAnchor {
-public:
-    virtual ~RetiredAnchor() = default;
-    virtual uint64_t heldIn() const = 0; // 0: never handed over
-};
-
-// Keeps a withdrawn anchor while its session lasts.
-void keepUntilSessionEnds(std::shared_ptr<RetiredAnchor> anchor);
-// Lets the anchors of ended sessions go; answers how many are kept.
-std::size_t dropAnchorsOfEndedSessions();
-
-template <typename Ops>
-class Anchor : public Ops, public RetiredAnchor {
+template <typename Ops, HandleKind Kind>
+class Anchor : public Ops {
 public:
     using Interface = Ops;
+    static constexpr HandleKind kHandleKind = Kind;
     // Closed until the owner is whole when it is built as DkWhole<T>.
     explicit Anchor(Ops* owner)
         : m_gate(std::make_shared<CallGate>(!WholeBuild::within(owner))), m_owner(owner)
     {
     }
-    uint64_t heldIn() const override { return m_session; }
     const std::shared_ptr<CallGate>& gatePointer() const { return m_gate; }
+    DebuggerHandle handle;
 
 protected:
     // f(owner) while the owner is reached; what it throws is reported and answered by neutral.
@@ -56,38 +45,39 @@ protected:
 private:
     std::shared_ptr<CallGate> m_gate;
     Ops* m_owner;
-    uint64_t m_session = sessionNumber(); // registered in the constructor of its owner
 };
 
 // The owner's side: what the debugger was handed and whether it was withdrawn.
 class Registration {
 public:
     template <typename A>
-    explicit Registration(std::shared_ptr<A> anchor)
-        : m_object(static_cast<void*>(static_cast<typename A::Interface*>(anchor.get()))),
-          m_gate(anchor->gatePointer()),
-          m_anchor(std::move(anchor))
+    explicit Registration(std::shared_ptr<A> anchor) : m_gate(anchor->gatePointer())
     {
+        anchor->handle.handOver(A::kHandleKind, std::shared_ptr<typename A::Interface>(anchor));
+        m_object = anchor->handle.value();
+        m_anchor = std::move(anchor);
     }
     void* object() const { return m_object; }
-    uint64_t session() const { return m_anchor->heldIn(); }
+    uint64_t session() const { return m_session; }
     CallGate& gate() { return *m_gate; }
     const std::shared_ptr<CallGate>& gatePointer() const { return m_gate; }
 
-    // Runs unregister the first time only; the anchor is kept while the debugger may still call it.
+    // Runs unregister the first time only, then lets the anchor go: it is freed once no call of the
+    // debugger runs through it.
     template <typename F>
     void withdraw(F&& unregister)
     {
         if (std::exchange(m_withdrawn, true))
             return;
         std::forward<F>(unregister)();
-        keepUntilSessionEnds(m_anchor);
+        m_anchor.reset();
     }
 
 private:
-    void* m_object;
+    void* m_object = nullptr;
     std::shared_ptr<CallGate> m_gate;
-    std::shared_ptr<RetiredAnchor> m_anchor;
+    std::shared_ptr<void> m_anchor;
+    uint64_t m_session = sessionNumber(); // registered in the constructor of its owner
     bool m_withdrawn = false;
 };
 

@@ -178,7 +178,7 @@ bool MapLocation(const TargetLocation& location, bool a, bool b, TargetLocation&
     return true;
 }
 
-class SymbolResolverAnchor final : public Anchor<DkSymbolResolverOps> {
+class SymbolResolverAnchor final : public Anchor<DkSymbolResolverOps, HandleKind::SymbolResolver> {
 public:
     using Anchor::Anchor;
     DkStatus Resolve1(const TargetLocation& location, uint32_t a, uint32_t b, uint32_t c) override

@@ -13,7 +13,7 @@ std::atomic<DkTaskProvider*> g_current{nullptr};
 
 } // namespace
 
-class TaskProviderAnchor final : public Anchor<DkTaskProviderOps> {
+class TaskProviderAnchor final : public Anchor<DkTaskProviderOps, HandleKind::TaskProvider> {
 public:
     using Anchor::Anchor;
     DkStatus TaskIds(std::vector<uint32_t>& ids) override

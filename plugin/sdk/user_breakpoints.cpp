@@ -41,11 +41,9 @@ std::vector<uint32_t> takeIds(uint32_t* array, uint32_t count, int giveBack)
 // lives (through a gate, so cutting it off waits for a call in progress on another thread, and no
 // lock is held while the breakpoint's code runs), neutral answers afterwards.
 class UserBreakpointAnchor final : public DkUserBreakpointOps,
-                                   public RetiredAnchor,
                                    public std::enable_shared_from_this<UserBreakpointAnchor> {
 public:
     explicit UserBreakpointAnchor(DkUserBreakpointOps* owner) : m_owner(owner) {}
-    uint64_t heldIn() const override { return session; }
 
     std::string Text1() override { return pass<std::string>("Text1", &DkUserBreakpointOps::Text1); }
     std::string Text2() override { return pass<std::string>("Text2", &DkUserBreakpointOps::Text2); }
@@ -78,6 +76,7 @@ public:
     // The calls of the breakpoint: the debugger's, and its own set or clear in progress.
     const std::shared_ptr<CallGate>& gate() const { return m_calls; }
 
+    DebuggerHandle handle; // what the debugger is handed
     int clearEntry = DK_USER_BREAKPOINT_CLEAR;
     std::atomic<uint32_t> id{0};
     std::atomic<bool> ended{false}; // its breakpoint was cut off
@@ -119,6 +118,7 @@ RetryList<UserBreakpointAnchor>& refusedClears()
 
 DkUserBreakpointBase::DkUserBreakpointBase() : m_anchor(std::make_shared<UserBreakpointAnchor>(this))
 {
+    m_anchor->handle.handOver(HandleKind::UserBreakpoint, std::shared_ptr<DkUserBreakpointOps>(m_anchor));
     m_whole.adopt(this, [] {}, [this] { Retire(); });
 }
 
@@ -154,8 +154,7 @@ void DkUserBreakpointBase::Retire()
         logToDebugger(2, "OMBA_Z5_Plugin: the debugger refused to clear a breakpoint; it is asked again later");
         refusedClears().add(m_anchor);
     }
-    keepUntilSessionEnds(std::move(m_anchor)); // a debugger thread may be about to call it
-    m_anchor.reset();
+    m_anchor.reset(); // freed once no call of the debugger runs through it
 }
 
 void* DkUserBreakpointBase::debuggerObject(int clearEntry)
@@ -164,7 +163,7 @@ void* DkUserBreakpointBase::debuggerObject(int clearEntry)
         return nullptr;
     m_anchor->clearEntry = clearEntry;
     m_anchor->session = sessionNumber();
-    return static_cast<DkUserBreakpointOps*>(m_anchor.get());
+    return m_anchor->handle.value();
 }
 
 DkStatus DkUserBreakpointBase::clearWith(int entry)
@@ -251,7 +250,7 @@ uint32_t DkUleUserBreakpointBase::DuplicateUle()
     return handle == 0 ? 0 : callKernel<DkHandleOfHandleFn>(DkHandle{0}, DK_ULE_DUPLICATE, handle);
 }
 
-class CategoryProviderAnchor final : public Anchor<DkCategoryProviderOps> {
+class CategoryProviderAnchor final : public Anchor<DkCategoryProviderOps, HandleKind::CategoryProvider> {
 public:
     using Anchor::Anchor;
     uint32_t Op2(uint32_t argument) override

@@ -20,8 +20,9 @@ namespace dk {
 class DkUserBreakCategoryProvider;
 class UserBreakpointAnchor;
 
-// A breakpoint the debugger keeps under an id (0 = not set). Set hands the debugger an anchor that
-// passes the calls of those slots to this object while it lives; the concrete breakpoint supplies
+// A breakpoint the debugger keeps under an id (0 = not set). Set hands the debugger the handle of an
+// anchor (plugin/sdk/debugger_handles.h) that passes the calls of those slots to this object while it
+// lives, and is freed once it is gone and no call runs through the anchor; the concrete breakpoint supplies
 // the texts and operations. A breakpoint whose clearing the debugger refused leaves its anchor
 // registered, and the clearing is asked for again (RetryRefusedUserBreakpointClears). The debugger
 // drops the breakpoints of a registration it gives back: their ids are then forgotten, not cleared.

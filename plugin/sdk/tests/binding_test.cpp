@@ -215,11 +215,11 @@ TEST_F(SdkBindingTest, ExecutorResultsAreTranslated)
     const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {1, 1}, {2, 3}, {7, 8}, {8, 1}, {0xFFFFFFFF, 1}, {99, 1}};
     for (auto [answer, expected] : cases) {
         CountingExecutor executor(answer);
-        EXPECT_EQ(table->PluginCbExecutorHit(static_cast<DkExecutor*>(&executor)), expected) << answer;
+        EXPECT_EQ(table->PluginCbExecutorHit(executor.debuggerObject()), expected) << answer;
     }
     CountingExecutor executor(1);
-    EXPECT_EQ(table->PluginCbExecutorStop(static_cast<DkExecutor*>(&executor)), 0u);
-    EXPECT_EQ(table->PluginCbExecutorEvent(static_cast<DkExecutor*>(&executor)), 1u);
+    EXPECT_EQ(table->PluginCbExecutorStop(executor.debuggerObject()), 0u);
+    EXPECT_EQ(table->PluginCbExecutorEvent(executor.debuggerObject()), 1u);
     EXPECT_EQ(table->PluginCbExecutorHit(nullptr), 1u);
 }
 

@@ -329,7 +329,7 @@ TEST_F(SdkBreakpointTest, StopperWaitsInSteps)
     sleeps = 0;
     auto stopped = SyncronousStopper::Create();
     std::thread debugger([&] {
-        EXPECT_EQ(GetPluginCallbackTable()->PluginCbExecutorStop(static_cast<DkExecutor*>(stopped.get())), 1u);
+        EXPECT_EQ(GetPluginCallbackTable()->PluginCbExecutorStop(stopped->debuggerObject()), 1u);
     });
     debugger.join();
     EXPECT_EQ(stopped->WaitForStop(1000), 0);

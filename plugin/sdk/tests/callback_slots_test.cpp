@@ -3,6 +3,8 @@
 
 #include "plugin/sdk/callback_objects.h"
 #include "plugin/sdk/registered_functions.h"
+#include "plugin/sdk/task_provider.h"
+#include "plugin/sdk/user_breakpoints.h"
 #include "plugin/sdk/values.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
 
@@ -69,7 +71,7 @@ TEST_F(SdkCallbackSlotsTest, RegisteredFunctionsTakeTheArgumentsOverAndHandBackT
     setFunctionRecords(nullptr);
 }
 
-class Tasks : public DkTaskProviderOps {
+class Tasks : public DkTaskProvider {
 public:
     DkStatus TaskIds(std::vector<uint32_t>& ids) override
     {
@@ -84,7 +86,8 @@ public:
 TEST_F(SdkCallbackSlotsTest, TaskProviderSlotsCopyIntoTheDebuggersBuffers)
 {
     Tasks tasks;
-    void* object = static_cast<DkTaskProviderOps*>(&tasks);
+    void* object = kernel.program().taskProviderObject(); // what the debugger was handed
+    ASSERT_NE(object, nullptr);
     const PluginCallbackTable* table = GetPluginCallbackTable();
     uint32_t count = 0;
     uint32_t* ids = nullptr;
@@ -100,7 +103,7 @@ TEST_F(SdkCallbackSlotsTest, TaskProviderSlotsCopyIntoTheDebuggersBuffers)
     EXPECT_EQ(table->PluginCbTaskProvider1(nullptr, &count, &ids), DK_STATUS_FAILURE);
 }
 
-class Category : public DkCategoryProviderOps {
+class Category : public DkUserBreakCategoryProvider {
 public:
     uint32_t Op2(uint32_t) override { return 0; }
     const char* Op6(uint32_t) override { return nullptr; }
@@ -111,7 +114,8 @@ public:
 TEST_F(SdkCallbackSlotsTest, CategoryTextIsAlwaysTerminatedAndNeverOverruns)
 {
     Category category;
-    void* object = static_cast<DkCategoryProviderOps*>(&category);
+    void* object = kernel.program().categoryObject(category.GetHandle());
+    ASSERT_NE(object, nullptr);
     char buffer[4] = {'x', 'x', 'x', 'x'};
     GetPluginCallbackTable()->PluginCbUserBreakpoint14(object, buffer, 1, 0);
     EXPECT_EQ(buffer[0], '\0');

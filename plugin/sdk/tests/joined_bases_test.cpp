@@ -40,8 +40,8 @@ struct Half<LogProbe> {
     static void reach(void*) { GetPluginCallbackTable()->PluginCbLog(1, "line"); }
 };
 template <>
-struct Half<ExecutorProbe> {
-    static void* handOver(ExecutorProbe& e)
+struct Half<StopProbe> {
+    static void* handOver(StopProbe& e)
     {
         ExecRequest(DK_EXEC_25, &e);
         return g_executor.load();
@@ -115,7 +115,7 @@ struct Joined : A, B {
     ~Joined() override { g_destroyed.fetch_add(1); }
 };
 
-using Probes = std::tuple<NotifyProbe, LogProbe, ExecutorProbe, BreakpointProbe, UserBreakpointProbe,
+using Probes = std::tuple<NotifyProbe, LogProbe, StopProbe, BreakpointProbe, UserBreakpointProbe,
                           UleBreakpointProbe, TaskProbe, CategoryProbe, ResolverProbe>;
 
 // Pairs that are not two bases: a breakpoint is an executor, a located user breakpoint a user breakpoint.

@@ -36,6 +36,16 @@ struct BreakpointProbe : DkBreakpoint {
     }
     Hook hook;
 };
+struct StopProbe : DkExecutor {
+    explicit StopProbe(Hook hook) : hook(std::move(hook)) {}
+    ~StopProbe() override { LeaveDebugger(); }
+    uint32_t OnStop() override
+    {
+        hook();
+        return 0;
+    }
+    Hook hook;
+};
 // A user breakpoint of base class Base whose first text runs the hook.
 template <typename Base>
 struct UserBreakpointHooks : Base {
@@ -91,16 +101,6 @@ struct ResolverProbe : DkSymbolResolver {
     DkStatus Resolve3(TargetLocation&) override { return 0; }
     DkStatus Resolve4(const TargetLocation&) override { return 0; }
     uint32_t Resolve5() override
-    {
-        hook();
-        return 0;
-    }
-    Hook hook;
-};
-
-struct ExecutorProbe : DkExecutor {
-    explicit ExecutorProbe(Hook hook) : hook(std::move(hook)) {}
-    uint32_t OnStop() override
     {
         hook();
         return 0;

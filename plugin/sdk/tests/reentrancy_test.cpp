@@ -724,13 +724,13 @@ std::vector<Kind> everyCalledClass(DkUserBreakCategoryProvider& category)
         kindOf<UleBreakpointProbe>(
             "located user breakpoint", [&category](UleBreakpointProbe& b) { b.Set(category); },
             [](UleBreakpointProbe& b) { return heldUserBreakpoint(b.GetId()); }, callUserBreakpoints),
-        kindOf<ExecutorProbe>(
+        kindOf<StopProbe>(
             "executor",
-            [](ExecutorProbe& e) {
+            [](StopProbe& e) {
                 ExecRequest(DK_EXEC_25, &e);
                 noteRegistered(&e);
             },
-            [](ExecutorProbe& e) { return registeredWith().at(&e); },
+            [](StopProbe& e) { return registeredWith().at(&e); },
             [slots](void* object) { slots->PluginCbExecutorStop(object != nullptr ? object : g_lastRegistered.load()); }),
         kindOf<TaskProbe>("task provider", [](TaskProbe& t) { noteRegistered(&t); },
                           [](TaskProbe& t) { return registeredWith().at(&t); },

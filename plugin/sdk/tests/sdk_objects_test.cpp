@@ -4,20 +4,15 @@
 #include "plugin/sdk/plugin_object.h"
 #include "plugin/sdk/sdk_object.h"
 #include "plugin/sdk/subscribed.h"
+#include "plugin/sdk/tests/allocated_bytes.h"
 #include "plugin/sdk/tests/probes.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizer runtime's count of the bytes allocated and not freed.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 #include <atomic>
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -187,17 +182,6 @@ TEST_F(SdkObjectsTest, SdkObjectsHeldAsMembersOfAWholeObjectJoinOnceItIsWhole)
 
 // The debugger carries out a request after the executor it was given ended: what it holds answers
 // the default, and a call in progress when the executor ends is waited for.
-struct StopProbe : DkExecutor {
-    explicit StopProbe(Hook hook) : hook(std::move(hook)) {}
-    ~StopProbe() override { LeaveDebugger(); }
-    uint32_t OnStop() override
-    {
-        hook();
-        return 0;
-    }
-    Hook hook;
-};
-
 TEST_F(SdkObjectsTest, AnExecutorIsReachedThroughWhatTheDebuggerHoldsOnlyWhileItLives)
 {
     ASSERT_EQ(PluginApiInit(kernel.table()), 0);
@@ -225,15 +209,6 @@ TEST_F(SdkObjectsTest, AnExecutorIsReachedThroughWhatTheDebuggerHoldsOnlyWhileIt
     StopProbe throwing([] { throw std::runtime_error("stop failed"); });
     ASSERT_EQ(ExecRequest(DK_EXEC_25, &throwing), 0);
     EXPECT_EQ(slots->PluginCbExecutorStop(held.load()), 1u) << "the default when its OnStop throws";
-}
-
-std::size_t allocatedBytes()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
 }
 
 template <typename P>
