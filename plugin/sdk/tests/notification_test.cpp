@@ -6,6 +6,7 @@
 #include "plugin/sdk/tests/sdk_fixture.h"
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace dk::test {
@@ -52,6 +53,37 @@ TEST(SdkNotifyDispatchTest, SubscribersComingAndGoingDuringADispatch)
     DispatchNotification(21);
     EXPECT_EQ(first, (std::vector<uint32_t>{4, 21}));
     EXPECT_EQ(last, (std::vector<uint32_t>{4, 21}));
+}
+
+// A plain subscriber held by std::make_shared whose Notify lets the last holder go: it ends in place
+// inside its own call, and the walk goes on to the later subscribers.
+struct HeldByItsHolders : DkNotifySubscriber {
+    void Notify(uint32_t code) override
+    {
+        seen.push_back(code);
+        auto last = std::move(self);
+    }
+    std::shared_ptr<HeldByItsHolders> self;
+    std::vector<uint32_t> seen;
+};
+
+TEST(SdkNotifyDispatchTest, ASubscriberHeldByMakeSharedMayLetItselfGoInItsNotify)
+{
+    const std::size_t before = notifySubscriberEntries();
+    std::vector<uint32_t> last;
+    std::weak_ptr<HeldByItsHolders> watched;
+    {
+        auto held = std::make_shared<HeldByItsHolders>();
+        held->self = held;
+        watched = held;
+    }
+    Recorder after(last);
+    DispatchNotification(3);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(last, (std::vector<uint32_t>{3}));
+    DispatchNotification(4);
+    EXPECT_EQ(last, (std::vector<uint32_t>{3, 4}));
+    EXPECT_EQ(notifySubscriberEntries(), before + 1);
 }
 
 class ReplayProbe final : public DpDebuggerPlugin {
