@@ -8,7 +8,8 @@
 //   one, else at its next delete of an SDK object, while it waits in PluginApiExit, or as it ends.
 //
 // When the last call returns on that very thread (a delete from inside the object's own call), the
-// object is destroyed there as the call returns. PluginApiExit runs what is owed to its own thread
+// object is destroyed there as the call returns; when that thread has ended already (or a QObject's
+// thread runs no event loop), no thread is left to run it, and it is destroyed where the call returns. PluginApiExit runs what is owed to its own thread
 // while it waits for the debugger's dispatches, so it never waits on a destructor that waits for it.
 
 #include <cstddef>

@@ -13,7 +13,8 @@
 // on the deleting thread, or on its own Qt thread when it is a QObject (a window: its event loop runs
 // the destructor; PluginApiExit runs it while it waits for dispatches). A delete from inside its own
 // Notify destroys it as that call returns (plugin/sdk/ending_thread.h). Held by std::make_shared, it
-// is ended in place when the last holder lets go, inside its own Notify too.
+// is ended in place when the last holder lets go, inside its own Notify too; while other threads
+// dispatch, hold a DkSubscribed<T> that way (std::make_shared<DkSubscribed<T>>).
 // A Notify that throws is reported and the code goes on to the later subscribers.
 
 #include "plugin/sdk/call_gate.h"

@@ -301,7 +301,7 @@ TEST_F(SdkObjectsTest, TheDebuggerReadsAUserBreakpointsIdWhileItIsSetAndCleared)
             reads.fetch_add(1);
         }
     });
-    for (int round = 0; round < 500 || reads.load() < 100; ++round) {
+    for (int round = 0; round < 500 || reads.load() < 5000; ++round) {
         EXPECT_EQ(breakpoint.Clear(), DK_STATUS_OK);
         EXPECT_TRUE(breakpoint.Set(category));
         given.insert(breakpoint.GetId());
