@@ -230,11 +230,6 @@ ObjectPart DkBreakpoint::partOf(DkBreakpoint* breakpoint)
     });
 }
 
-void DkBreakpoint::operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t)
-{
-    endObject(breakpoint, breakpoint->m_part);
-}
-
 void DkBreakpoint::Retire()
 {
     if (!m_anchor)

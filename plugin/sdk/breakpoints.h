@@ -48,11 +48,12 @@ public:
     DkBreakpoint(); // no location; the kind is given with SetKind
     DkBreakpoint(const TargetLocation& location, uint32_t kind);
     ~DkBreakpoint() override; // removes itself when set (Retire)
-    // delete: no further call reaches it, and it is destroyed when its calls in progress (hits, its own
-    // set or removal) have returned, so breakpoints may end each other from their hits.
+    // delete: no further call reaches it, and it is destroyed once its calls in progress (hits, its own
+    // set or removal) have returned, on the deleting thread (plugin/sdk/ending_thread.h), so
+    // breakpoints may end each other from their hits.
     using SdkObject::operator delete; // a constructor threw
     // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
-    void operator delete(DkBreakpoint* breakpoint, std::destroying_delete_t);
+    DK_SDK_DESTROYING_DELETE(DkBreakpoint)
     DkBreakpoint(const DkBreakpoint&) = delete;
     DkBreakpoint& operator=(const DkBreakpoint&) = delete;
 

@@ -9,9 +9,10 @@
 // - The gate closes before any of the object is destroyed: in DkWhole<T>'s destructor, in delete
 //   (before any destructor runs, plugin/sdk/sdk_object.h), or, for a plain T ended in place, in its
 //   SDK base's destructor.
-// - delete never waits: with calls in progress the object is destroyed by the last of them as it
-//   leaves (closeOrDefer), so no running call, and no set or removal in progress (which counts as a
-//   call), ever meets freed memory.
+// - delete never waits: with calls in progress the object is destroyed once the last of them has
+//   left (closeOrDefer), so no running call, and no set or removal in progress (which counts as a
+//   call), ever meets freed memory. The destructor then runs on the thread that called delete, or on
+//   the object's own Qt thread, never inside the call that left last (plugin/sdk/ending_thread.h).
 // - An object ended in place (on the stack, a member) waits for the calls of other threads (close),
 //   but never for a call of its own thread, nor for one whose thread waits in turn for a gate this
 //   thread is inside: of two objects ending each other in place from inside their calls on two
@@ -221,7 +222,7 @@ private:
 // at the start of the object's destruction.
 class WholeBuild {
 public:
-    WholeBuild(const void* object, std::size_t size)
+    WholeBuild(void* object, std::size_t size) // not read: it is being built
         : m_begin(static_cast<const char*>(object)), m_adopted(std::make_shared<AdoptedParts>())
     {
         building().push_back(Building{m_begin, m_begin + size, {}, m_adopted});

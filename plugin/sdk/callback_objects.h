@@ -88,9 +88,10 @@ public:
 // notification subscribers (plugin/sdk/notify.h): a plain T joins when its DkLoggingSubscriber base is
 // built and leaves when that base is destroyed; DkSubscribed<T> (plugin/sdk/subscribed.h) joins once
 // whole and leaves before any of it is destroyed; a plain one held as a member of a DkWhole<T> object
-// joins once that object is whole. delete ends one built with new without waiting: a Log in progress
-// on another thread destroys it when that call returns. A Log that throws is reported, and the line
-// goes on to the later subscribers.
+// joins once that object is whole. delete ends one built with new without waiting: with a Log in
+// progress on another thread it is destroyed once that call has returned, on the deleting thread
+// (plugin/sdk/ending_thread.h). A Log that throws is reported, and the line goes on to the later
+// subscribers.
 class DkLoggingSubscriber : public SdkObject {
 public:
     DkLoggingSubscriber();          // joins (JoinLog); DkSubscribed<T> joins once whole
@@ -101,7 +102,7 @@ public:
 
     using SdkObject::operator delete; // a constructor threw
     // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
-    void operator delete(DkLoggingSubscriber* subscriber, std::destroying_delete_t);
+    DK_SDK_DESTROYING_DELETE(DkLoggingSubscriber)
 
 protected:
     friend struct WholeParts;

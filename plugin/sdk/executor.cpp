@@ -52,11 +52,6 @@ ObjectPart DkExecutor::partOf(DkExecutor* executor)
     });
 }
 
-void DkExecutor::operator delete(DkExecutor* executor, std::destroying_delete_t)
-{
-    endObject(executor, executor->m_part);
-}
-
 void* DkExecutor::debuggerObject()
 {
     std::lock_guard lock(m_anchorMutex);

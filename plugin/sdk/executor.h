@@ -8,7 +8,7 @@
 // carries out after the executor ended never reaches freed memory; the anchor is freed once no call
 // runs through it, and the handle then reaches nothing. delete, on any thread and from inside any of
 // its calls, ends the executor without waiting: it is destroyed once its calls in progress have
-// returned (plugin/sdk/sdk_object.h). Ended in place, it waits for a call in progress on another thread
+// returned, on the deleting thread (plugin/sdk/sdk_object.h). Ended in place, it waits for a call in progress on another thread
 // (but not for one that waits in turn for it); a derived executor ended in place whose operations use
 // its own members calls LeaveDebugger() first in its destructor, or is built as DkWhole<T>
 // (plugin/sdk/subscribed.h).
@@ -29,7 +29,7 @@ class DkExecutor : public SdkObject {
 public:
     using SdkObject::operator delete; // a constructor threw
     // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
-    void operator delete(DkExecutor* executor, std::destroying_delete_t);
+    DK_SDK_DESTROYING_DELETE(DkExecutor)
     DkExecutor();
     virtual ~DkExecutor(); // LeaveDebugger
     DkExecutor(const DkExecutor&) = delete;

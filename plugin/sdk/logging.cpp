@@ -62,11 +62,6 @@ ObjectPart DkLoggingSubscriber::partOf(DkLoggingSubscriber* subscriber)
         [](void* owner) { return static_cast<DkLoggingSubscriber*>(owner)->m_calls; });
 }
 
-void DkLoggingSubscriber::operator delete(DkLoggingSubscriber* subscriber, std::destroying_delete_t)
-{
-    endObject(subscriber, subscriber->m_part);
-}
-
 void DeliverLog(uint32_t severity, const char* text)
 {
     std::string message = text != nullptr ? text : "";

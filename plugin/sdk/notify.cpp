@@ -1,9 +1,9 @@
 #include "plugin/sdk/notify.h"
 
+#include "plugin/sdk/ending_thread.h"
 #include "sdk/debugger/dk_abi.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -16,7 +16,6 @@ namespace {
 // runs. Entries are erased only when no walk runs (depth 0), so a walk's index stays valid.
 struct SubscriberList {
     std::mutex mutex;
-    std::condition_variable walksEnded;
     std::vector<DkNotifySubscriber*> entries;
     uint32_t depth = 0; // walks running, on every thread
 };
@@ -85,11 +84,6 @@ ObjectPart DkNotifySubscriber::partOf(DkNotifySubscriber* subscriber)
         [](void* owner) { return static_cast<DkNotifySubscriber*>(owner)->m_calls; });
 }
 
-void DkNotifySubscriber::operator delete(DkNotifySubscriber* subscriber, std::destroying_delete_t)
-{
-    endObject(subscriber, subscriber->m_part);
-}
-
 void DispatchNotification(uint32_t code)
 {
     if (code > DK_NOTIFY_LAST_CODE)
@@ -110,7 +104,7 @@ void DispatchNotification(uint32_t code)
                 --t_depth;
                 eraseEmptyEntriesWhenIdle(list);
             }
-            list.walksEnded.notify_all();
+            wakeOwedDestructionWaiters(); // WaitForDispatches
         }
     } endWalk{list};
     for (std::size_t i = 0;; ++i) {
@@ -127,7 +121,7 @@ void DispatchNotification(uint32_t code)
                 continue;
             gate = subscriber->m_calls;
         }
-        // A delete meanwhile is carried out here, once the call has returned.
+        // A delete meanwhile is carried out once the call has returned, on the deleting thread.
         const CallGate::Call call(std::move(gate), CallGate::Call::AlreadyEntered{});
         callPluginCode(*subscriber, "Notify", [&] { subscriber->Notify(code); });
     }
@@ -135,9 +129,12 @@ void DispatchNotification(uint32_t code)
 
 void WaitForDispatches()
 {
+    // A subscriber deleted here while its Notify ran on a dispatching thread is destroyed here, meanwhile.
     SubscriberList& list = subscribers();
-    std::unique_lock lock(list.mutex);
-    list.walksEnded.wait(lock, [&] { return list.depth == t_depth; });
+    waitRunningOwedDestructions([&] {
+        std::lock_guard lock(list.mutex);
+        return list.depth == t_depth;
+    });
 }
 
 std::size_t notifySubscriberEntries()

@@ -9,7 +9,12 @@
 // destroyed, whatever thread dispatches meanwhile: use that form otherwise. A plain one held as a
 // member of an object built as DkWhole<T> joins once that object is whole. Either form built with new
 // ends by delete, on any thread and from inside any callback, without waiting: it leaves the list at
-// once and, when its Notify runs meanwhile, is destroyed when that call returns (plugin/sdk/sdk_object.h).
+// once and, when its Notify runs meanwhile on another thread, is destroyed once that call has returned,
+// on the deleting thread, or on its own Qt thread when it is a QObject (a window: its event loop runs
+// the destructor; PluginApiExit runs it while it waits for dispatches). A delete from inside its own
+// Notify destroys it as that call returns (plugin/sdk/ending_thread.h). Held by std::make_shared, it
+// is ended in place when the last holder lets go, inside its own Notify too; while other threads
+// dispatch, hold a DkSubscribed<T> that way (std::make_shared<DkSubscribed<T>>).
 // A Notify that throws is reported and the code goes on to the later subscribers.
 
 #include "plugin/sdk/call_gate.h"
@@ -30,11 +35,11 @@ public:
     DkNotifySubscriber& operator=(const DkNotifySubscriber&) = delete;
     virtual void Notify(uint32_t code) = 0;
 
-    // delete: leaves the list without waiting; destroyed now, or by the last call of its Notify in
-    // progress when that returns.
+    // delete: leaves the list without waiting; destroyed now, or once its Notify in progress on
+    // another thread has returned, on a thread that may end it (above).
     using SdkObject::operator delete; // a constructor threw
     // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
-    void operator delete(DkNotifySubscriber* subscriber, std::destroying_delete_t);
+    DK_SDK_DESTROYING_DELETE(DkNotifySubscriber)
 
 protected:
     friend struct WholeParts;

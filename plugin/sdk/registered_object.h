@@ -89,9 +89,10 @@ template <typename Ops, typename A>
 class RegisteredObject : public Ops, public SdkObject {
 public:
     using SdkObject::operator delete; // a constructor threw
-    // delete: withdrawn at once, destroyed when its calls in progress have returned.
+    // delete: withdrawn at once, destroyed once its calls in progress have returned, on the deleting
+    // thread (plugin/sdk/ending_thread.h).
     // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
-    void operator delete(RegisteredObject* object, std::destroying_delete_t) { endObject(object, object->m_part); }
+    DK_SDK_DESTROYING_DELETE(RegisteredObject)
 
 protected:
     friend struct WholeParts;

@@ -1,6 +1,9 @@
 #include "plugin/sdk/sdk_object.h"
 
+#include "plugin/sdk/ending_thread.h"
 #include "plugin/sdk/kernel.h"
+
+#include <QObject>
 
 #include <algorithm>
 #include <atomic>
@@ -104,6 +107,24 @@ void* allocateObject(std::size_t size, std::align_val_t alignment)
     return keepBlock(::operator new(size, alignment), size, static_cast<std::size_t>(alignment));
 }
 
+void* SdkObject::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocateObject(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* SdkObject::operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocateObject(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 void freeObject(void* memory) noexcept
 {
     if (memory == nullptr)
@@ -148,8 +169,9 @@ ObjectPart::~ObjectPart()
     parts.erase(std::remove(parts.begin(), parts.end(), this), parts.end());
 }
 
-void endWholeObject(void* whole, const ObjectPart& part, std::function<void()> destroy)
+void endWholeObject(void* whole, const ObjectPart& part, QObject* qtObject, std::function<void()> destroy)
 {
+    runDestructionsOwedHere(); // what calls that returned elsewhere left to this thread
     std::vector<const ObjectPart*> parts;
     {
         Blocks& all = blocks();
@@ -171,17 +193,28 @@ void endWholeObject(void* whole, const ObjectPart& part, std::function<void()> d
     struct Pending {
         std::atomic<std::size_t> count;
         std::function<void()> destroy;
+        EndingThread ending; // this thread, unless calls are still in progress
     };
     auto pending = std::make_shared<Pending>();
     pending->count.store(gates.size() + 1);
     pending->destroy = std::move(destroy);
     auto leaveOne = [pending] {
         if (pending->count.fetch_sub(1) == 1)
-            pending->destroy();
+            pending->ending.destroy(std::move(pending->destroy));
     };
     for (auto& gate : gates)
         gate->closeOrDefer(leaveOne);
+    // This thread's count keeps the object until the ending thread is settled.
+    if (pending->count.load() > 1)
+        pending->ending = EndingThread::ofDeferredEnd(qtObject);
     leaveOne();
+}
+
+QObject* qtObjectOf(const void* part, const std::type_info& partType) noexcept
+{
+    // What dynamic_cast<QObject*> compiles to: partType is a polymorphic class, as every SDK base is.
+    return static_cast<QObject*>(abi::__dynamic_cast(part, static_cast<const abi::__class_type_info*>(&partType),
+                                                     static_cast<const abi::__class_type_info*>(&typeid(QObject)), -1));
 }
 
 void reportPluginThrow(const std::type_info& type, const char* operation) noexcept

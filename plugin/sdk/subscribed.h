@@ -86,7 +86,7 @@ public:
         built();
         WholeParts::join(static_cast<T&>(*this));
     }
-    ~DkWhole() override
+    ~DkWhole() // virtual when T's is
     {
         leaveAdopted();
         WholeParts::leave(static_cast<T&>(*this));

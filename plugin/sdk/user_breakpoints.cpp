@@ -131,16 +131,6 @@ ObjectPart DkUserBreakpointBase::partOf(DkUserBreakpointBase* breakpoint)
     });
 }
 
-void DkUserBreakpointBase::operator delete(DkUserBreakpointBase* breakpoint, std::destroying_delete_t)
-{
-    endObject(breakpoint, breakpoint->m_part);
-}
-
-void DkUleUserBreakpointBase::operator delete(DkUleUserBreakpointBase* breakpoint, std::destroying_delete_t)
-{
-    endObject(breakpoint, breakpoint->m_part);
-}
-
 DkUserBreakpointBase::~DkUserBreakpointBase() { Retire(); }
 
 void DkUserBreakpointBase::Retire()
@@ -175,7 +165,7 @@ DkStatus DkUserBreakpointBase::clearWith(int entry)
         call.emplace(anchor->gate());
     // Taken out while the request runs: the breakpoint ended meanwhile (from a call the debugger makes
     // during it) leaves the clear to this request and is not touched after it.
-    const uint32_t id = std::exchange(m_id, 0);
+    const uint32_t id = m_id.exchange(0);
     const DkStatus status = clearId(entry, id, anchor ? anchor->session : 0);
     if (anchor && anchor->ended.load()) {
         if (status != DK_STATUS_OK && id != 0) {
@@ -185,7 +175,7 @@ DkStatus DkUserBreakpointBase::clearWith(int entry)
         return status;
     }
     if (status != DK_STATUS_OK)
-        m_id = id; // a refused clear leaves the breakpoint set
+        m_id.store(id); // a refused clear leaves the breakpoint set
     return status;
 }
 
@@ -210,7 +200,7 @@ bool DkUserBreakpointBase::setAs(int setEntry, int clearEntry, const DkUserBreak
             refusedClears().add(anchor);
         return false;
     }
-    m_id = id;
+    m_id.store(id);
     return id != 0;
 }
 

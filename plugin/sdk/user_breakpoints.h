@@ -8,6 +8,7 @@
 #include "sdk/debugger/dk_abi.h"
 #include "plugin/sdk/ule.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -29,7 +30,7 @@ class UserBreakpointAnchor;
 //
 // The debugger reaches the breakpoint until its end begins (plugin/sdk/call_gate.h). delete, on any
 // thread and from inside any call, ends it without waiting, once its calls in progress (its own set or
-// clear included) have returned (plugin/sdk/sdk_object.h). Ended in place, it waits for the calls of
+// clear included) have returned, destroying it on the deleting thread (plugin/sdk/sdk_object.h). Ended in place, it waits for the calls of
 // other threads, but not for those that wait in turn for it; one ended during its own set takes the id
 // the set brings back to the debugger. One ended in place is built as DkWhole<T>
 // (plugin/sdk/subscribed.h), or calls Retire() first in the most derived destructor. An operation that
@@ -38,7 +39,7 @@ class DkUserBreakpointBase : public DkUserBreakpointOps, public SdkObject {
 public:
     using SdkObject::operator delete; // a constructor threw
     // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
-    void operator delete(DkUserBreakpointBase* breakpoint, std::destroying_delete_t);
+    DK_SDK_DESTROYING_DELETE(DkUserBreakpointBase)
 
     DkUserBreakpointBase();
     DkUserBreakpointBase(const DkUserBreakpointBase&) = delete;
@@ -48,9 +49,9 @@ public:
     virtual bool Set(const DkUserBreakCategoryProvider& provider); // 257; true when an id came back
     virtual DkStatus Clear();                                      // 258, id back to 0 once cleared
     virtual DkStatus Refresh();                                    // 250
-    uint32_t GetId() const { return m_id; }
+    uint32_t GetId() const { return m_id.load(); }
 
-    uint32_t BaseId() override { return m_id; }
+    uint32_t BaseId() override { return m_id.load(); } // slot 30, on the debugger's thread
 
 protected:
     friend struct WholeParts;
@@ -62,7 +63,8 @@ protected:
     // Clears a breakpoint still set and cuts it off its anchor, waiting for a call in progress. The
     // most derived destructor calls it first, so that no call reaches a half-destroyed object.
     void Retire();
-    uint32_t m_id = 0;
+    // Read by the debugger's thread (slot 30) while a set or clear writes it.
+    std::atomic<uint32_t> m_id{0};
 
 private:
     friend class DkUleUserBreakpointBase;
@@ -79,7 +81,7 @@ class DkUleUserBreakpointBase : public virtual DkUserBreakpointBase {
 public:
     using SdkObject::operator delete; // a constructor threw
     // Ends every SDK part of the object; a class with a second SDK base names one (plugin/sdk/sdk_object.h).
-    void operator delete(DkUleUserBreakpointBase* breakpoint, std::destroying_delete_t);
+    DK_SDK_DESTROYING_DELETE(DkUleUserBreakpointBase)
 
     ~DkUleUserBreakpointBase() override;
     bool Set(const DkUserBreakCategoryProvider& provider) override;

@@ -16,6 +16,7 @@ void ZoneRegistry::build()
     m_byId.clear();
     m_byName.clear();
     m_ids.clear();
+    m_defaultZone = 0; // stays 0 when the debugger has no zone
     uint16_t count = callKernel<DkZoneCountFn>(uint16_t{0}, DK_ZONE_COUNT);
     // The count is asked again after each record and may grow; 0xFFFF records is the most it can say.
     for (uint32_t i = 0; i < count; ++i) {

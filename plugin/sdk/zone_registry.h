@@ -27,8 +27,9 @@ class ZoneRegistry {
 public:
     static ZoneRegistry& instance();
 
-    // Reads the zone list through entries 51 and 52. The registry is cleared first, so a second
-    // Init does not repeat the zones.
+    // Reads the zone list through entries 51 and 52. The registry and the default zone are cleared
+    // first, so a second Init does not repeat the zones nor keep a default zone the debugger no longer
+    // has (with no zones it is 0).
     void build();
     void clear(); // empties the containers; the default zone stays
 

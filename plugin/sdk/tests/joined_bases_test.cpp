@@ -1,7 +1,9 @@
 // One plug-in class joining two SDK bases: every pair of the public SDK base classes builds, each half
 // is registered and reached, and delete ends the object as one: neither half is reached afterwards, and
-// a call in progress on one half keeps the whole object until it returns, without delete waiting.
+// a call in progress on one half keeps the whole object until it returns, without delete waiting; the
+// object is then destroyed on the deleting thread.
 
+#include "plugin/sdk/ending_thread.h"
 #include "plugin/sdk/subscribed.h"
 #include "plugin/sdk/tests/probes.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
@@ -106,13 +108,18 @@ struct Half<ResolverProbe> {
 };
 
 std::atomic<int> g_destroyed{0};
+std::atomic<std::thread::id> g_destroyedOn; // the thread the last one was destroyed on
 
 // A plug-in's class with two SDK bases; it names the delete of its first.
 template <typename A, typename B>
 struct Joined : A, B {
     using A::operator delete;
     Joined(Hook a, Hook b) : A(std::move(a)), B(std::move(b)) {}
-    ~Joined() override { g_destroyed.fetch_add(1); }
+    ~Joined() override
+    {
+        g_destroyedOn.store(std::this_thread::get_id());
+        g_destroyed.fetch_add(1);
+    }
 };
 
 using Probes = std::tuple<NotifyProbe, LogProbe, StopProbe, BreakpointProbe, UserBreakpointProbe,
@@ -199,7 +206,10 @@ void joinAndEnd(int form)
     EXPECT_EQ(g_destroyed.load(), before) << "destroyed while a call of its first half was in progress";
     release.count_down();
     debugger.join();
-    EXPECT_EQ(g_destroyed.load(), before + 1) << "destroyed when that call returned";
+    EXPECT_EQ(g_destroyed.load(), before) << "destroyed inside the call that returned last, on the debugger's thread";
+    runDestructionsOwedHere();
+    EXPECT_EQ(g_destroyed.load(), before + 1) << "handed to the deleting thread once that call returned";
+    EXPECT_EQ(g_destroyedOn.load(), std::this_thread::get_id());
 }
 
 TEST_F(SdkJoinedBasesTest, EveryPairOfSdkBasesJoinsInOneClassAndEndsAsOne)

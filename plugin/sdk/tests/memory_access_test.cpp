@@ -203,9 +203,16 @@ TEST_F(SdkZonesTest, ZoneListsThatGrowOrRepeatNames)
     EXPECT_EQ(zones.ids(), (std::vector<uint32_t>{0, 1, 2, 3}));
     EXPECT_EQ(PluginApiExit(), 0);
 
+    // A session with no zones after one whose first zone was 5: its default zone is 0.
+    kernel.setZones({{5, "Flash", 0, 1, 0, 0, 0, 0}});
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    EXPECT_EQ(zones.defaultZone(), 5u);
+    EXPECT_EQ(PluginApiExit(), 0);
     kernel.setZones({});
     ASSERT_EQ(PluginApiInit(kernel.table()), 0);
     EXPECT_TRUE(zones.ids().empty());
+    EXPECT_EQ(zones.defaultZone(), 0u);
+    EXPECT_EQ(TargetLocation().GetZone().GetId(), 0u);
 }
 
 } // namespace

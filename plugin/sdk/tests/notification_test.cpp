@@ -6,6 +6,9 @@
 #include "plugin/sdk/tests/sdk_fixture.h"
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace dk::test {
@@ -52,6 +55,69 @@ TEST(SdkNotifyDispatchTest, SubscribersComingAndGoingDuringADispatch)
     DispatchNotification(21);
     EXPECT_EQ(first, (std::vector<uint32_t>{4, 21}));
     EXPECT_EQ(last, (std::vector<uint32_t>{4, 21}));
+}
+
+// A plain subscriber held by std::make_shared whose Notify lets the last holder go: it ends in place
+// inside its own call, and the walk goes on to the later subscribers.
+struct HeldByItsHolders : DkNotifySubscriber {
+    void Notify(uint32_t code) override
+    {
+        seen.push_back(code);
+        auto last = std::move(self);
+    }
+    std::shared_ptr<HeldByItsHolders> self;
+    std::vector<uint32_t> seen;
+};
+
+TEST(SdkNotifyDispatchTest, ASubscriberHeldByMakeSharedMayLetItselfGoInItsNotify)
+{
+    const std::size_t before = notifySubscriberEntries();
+    std::vector<uint32_t> last;
+    std::weak_ptr<HeldByItsHolders> watched;
+    {
+        auto held = std::make_shared<HeldByItsHolders>();
+        held->self = held;
+        watched = held;
+    }
+    Recorder after(last);
+    DispatchNotification(3);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(last, (std::vector<uint32_t>{3}));
+    DispatchNotification(4);
+    EXPECT_EQ(last, (std::vector<uint32_t>{3, 4}));
+    EXPECT_EQ(notifySubscriberEntries(), before + 1);
+}
+
+// Held by std::make_shared as DkSubscribed<T> while two threads dispatch to it: the Notify that lets the
+// last holder go ends it, and the other thread's Notify never meets it half-destroyed.
+struct SharedByThreads : DkNotifySubscriber {
+    void Notify(uint32_t) override
+    {
+        std::shared_ptr<void> last;
+        std::lock_guard lock(mutex);
+        sum += std::accumulate(values.begin(), values.end(), 0);
+        last = std::move(self); // released once the lock is
+    }
+    std::mutex mutex;
+    std::vector<int> values = std::vector<int>(64, 1);
+    int sum = 0;
+    std::shared_ptr<void> self; // the holder's DkSubscribed<SharedByThreads>
+};
+
+TEST(SdkNotifyDispatchTest, ASubscriberSharedByThreadsEndsWholeInsideItsNotify)
+{
+    for (int round = 0; round < 200; ++round) {
+        std::weak_ptr<DkSubscribed<SharedByThreads>> watched;
+        {
+            auto held = std::make_shared<DkSubscribed<SharedByThreads>>();
+            held->self = held;
+            watched = held;
+        }
+        std::thread other([] { DispatchNotification(5); });
+        DispatchNotification(6);
+        other.join();
+        EXPECT_TRUE(watched.expired());
+    }
 }
 
 class ReplayProbe final : public DpDebuggerPlugin {

@@ -1,5 +1,6 @@
 // What every SDK class a plug-in derives from shares: the alignment of its type, plug-in code that
-// throws caught at the SDK's edge, SDK objects held as members of an object built whole.
+// throws caught at the SDK's edge, SDK objects held as members of an object built whole, the thread an
+// object ended during a call of another thread is destroyed on.
 
 #include "plugin/sdk/plugin_object.h"
 #include "plugin/sdk/sdk_object.h"
@@ -13,7 +14,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <latch>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -209,6 +212,105 @@ TEST_F(SdkObjectsTest, AnExecutorIsReachedThroughWhatTheDebuggerHoldsOnlyWhileIt
     StopProbe throwing([] { throw std::runtime_error("stop failed"); });
     ASSERT_EQ(ExecRequest(DK_EXEC_25, &throwing), 0);
     EXPECT_EQ(slots->PluginCbExecutorStop(held.load()), 1u) << "the default when its OnStop throws";
+}
+
+// A subscriber that says on which thread it was destroyed.
+struct EndingProbe : NotifyProbe {
+    EndingProbe(Hook hook, std::atomic<std::thread::id>& destroyedOn) : NotifyProbe(std::move(hook)), on(destroyedOn) {}
+    ~EndingProbe() override { on.store(std::this_thread::get_id()); }
+    std::atomic<std::thread::id>& on;
+};
+
+void open(std::atomic<bool>& released)
+{
+    released.store(true);
+    released.notify_all();
+}
+
+// Deleted while the debugger's thread is inside its Notify, a subscriber is destroyed on the deleting
+// thread once that call has returned: by Exit on that thread, which runs it while it waits for the
+// dispatch, and by that thread's end.
+TEST_F(SdkObjectsTest, AnObjectDeletedWhileADispatchIsInsideItIsDestroyedOnTheDeletingThread)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    std::atomic<std::thread::id> destroyedOn;
+    std::atomic<bool> released{false};
+    std::latch inside(2);
+    auto* probe = new EndingProbe(
+        [&] {
+            inside.arrive_and_wait();
+            released.wait(false);
+        },
+        destroyedOn);
+    std::thread debugger([] { GetPluginCallbackTable()->PluginCbNotify(5); });
+    inside.arrive_and_wait();
+    delete probe;
+    setBindingHook([&](BindingPoint point) {
+        if (point == BindingPoint::ExitWaitsForCalls)
+            open(released); // Exit waits for the dispatch from here on
+    });
+    EXPECT_EQ(PluginApiExit(), 0);
+    setBindingHook(nullptr);
+    EXPECT_EQ(destroyedOn.load(), std::this_thread::get_id());
+    debugger.join();
+
+    // A deleting thread that ends once the call has returned destroys the object as it ends.
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    released.store(false);
+    std::latch inside2(2);
+    std::atomic<bool> returned{false};
+    std::thread::id deleterId;
+    probe = new EndingProbe(
+        [&] {
+            inside2.arrive_and_wait();
+            released.wait(false);
+        },
+        destroyedOn);
+    debugger = std::thread([&] {
+        GetPluginCallbackTable()->PluginCbNotify(5);
+        open(returned);
+    });
+    std::thread deleter([&] {
+        inside2.arrive_and_wait();
+        delete probe;
+        open(released);
+        returned.wait(false);
+    });
+    deleterId = deleter.get_id();
+    deleter.join();
+    debugger.join();
+    EXPECT_EQ(destroyedOn.load(), deleterId);
+}
+
+// Slot 30 answers the id of a user breakpoint while its own thread sets and clears it: an id it was
+// given, or 0.
+TEST_F(SdkObjectsTest, TheDebuggerReadsAUserBreakpointsIdWhileItIsSetAndCleared)
+{
+    ASSERT_EQ(PluginApiInit(kernel.table()), 0);
+    CategoryProbe category([] {});
+    UserBreakpointProbe breakpoint([] {});
+    ASSERT_TRUE(breakpoint.Set(category));
+    void* held = kernel.program().userBreakpoints().back().object;
+    std::set<uint32_t> given{0, breakpoint.GetId()};
+    std::set<uint32_t> answered;
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread debugger([&] {
+        while (!stop.load()) {
+            answered.insert(GetPluginCallbackTable()->PluginCbUserBreakpoint6(held));
+            reads.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 500 || reads.load() < 5000; ++round) {
+        EXPECT_EQ(breakpoint.Clear(), DK_STATUS_OK);
+        EXPECT_TRUE(breakpoint.Set(category));
+        given.insert(breakpoint.GetId());
+    }
+    stop.store(true);
+    debugger.join();
+    for (uint32_t id : answered)
+        EXPECT_EQ(given.count(id), 1u) << "slot 30 answered " << id;
+    EXPECT_EQ(breakpoint.Clear(), DK_STATUS_OK);
 }
 
 template <typename P>

@@ -3,6 +3,8 @@
 //
 //   dkhost --script FILE [--plugin PATH]   runs a scenario headless; exit code 1 on any failure
 //   dkhost [--plugin PATH] [SCENARIO]      interactive: the scenario's set-up, then Go and Stop
+//
+// The options are the host's own; Qt is given none of them.
 
 #include "standins/debugger/host/host_session.h"
 #include "sdk/ide/if_desktop.h"
@@ -128,7 +130,10 @@ int main(int argc, char** argv)
     setenv("KORVANE_PLUGIN_TRACE", "1", 0);
     static QtThreadsGone waitAtExit; // runs after the application object and Qt's session bus are gone
 
-    QApplication app(argc, argv);
+    // Qt is given none of the host's own options: it would take --plugin PATH as a Qt plug-in to load.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     IfDesktop* desktop = IfDesktop::Create();
     std::vector<simdbg::ScenarioCommand> commands;
     if (!scenario.empty() && !readScenario(scenario, commands))
