@@ -99,6 +99,9 @@ public:
         bool keepMode = false; // the new file takes `mode`, the old file's permissions
         mode_t mode = 0;
         bool inMemory = false;
+        platform::FileProof content; // the temporary's bytes
+        platform::FileProof made;    // the temporary once named: the very file
+        platform::FileProof old;     // the file it replaces as the save found it (Absent: none)
     };
     // The temporary held for `target`, or null.
     Held* find(const std::string& target);
@@ -122,6 +125,9 @@ public:
     void recordBeside(const std::string& file) { m_recordBeside = file; }
 
 private:
+    // Finishes the records a killed save left in the folder of `target`, once for each folder.
+    void finishFolderOf(const std::string& target);
+
     std::vector<Held> m_held;
     FileCommit* m_previous;
     std::string m_failed;
@@ -129,7 +135,8 @@ private:
     SaveLocks m_locks;
     bool m_signalsHeld = false;
     // Names every file of the save's own while the commit has any on the disk.
-    SaveRecord m_record;
+    SaveRecords m_record;
+    std::vector<std::string> m_finished; // the folders whose records this commit has finished
     int m_reserve = -1; // the descriptor the record takes
     std::string m_recordBeside;
 };
@@ -148,6 +155,8 @@ struct ReplaceOutcome {
     std::string temporary;
     // A folder held by another save, met again by a save that has already said so: nothing more to say.
     bool saidBefore = false;
+    // The save's record could not be made beside `path`: every name a record may have there is taken.
+    bool recordTaken = false;
 };
 const ReplaceOutcome& LastReplaceOutcome();
 void ForgetLastReplaceOutcome();
