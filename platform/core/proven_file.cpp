@@ -199,8 +199,13 @@ bool ChangeProvenFile(FileChange change, const std::string& path, const FileProo
         const std::string mark = path + "/" + proof.mark;
         return ::unlink(mark.c_str()) == 0 && ::rmdir(path.c_str()) == 0;
     }
-    if (!FileProven(path, proof) || proof.kind == FileProof::Kind::Absent ||
-        (change != FileChange::Remove && !mayReplace(to, over)) ||
+    if (proof.kind == FileProof::Kind::Absent || !FileProven(path, proof)) {
+        // A file that is not there is answered as the system answers; one that is there but unproven stays.
+        struct stat info {};
+        errno = ::lstat(path.c_str(), &info) != 0 ? errno : ESTALE;
+        return false;
+    }
+    if ((change != FileChange::Remove && !mayReplace(to, over)) ||
         (change == FileChange::Exchange && over.kind == FileProof::Kind::Absent)) {
         errno = ESTALE;
         return false;

@@ -3,6 +3,7 @@
 
 #include "engine/util/file_io.h"
 #include "engine/util/tests/scratch_dir.h"
+#include "platform/core/message_service.h"
 #include "platform/core/tests/run_unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -232,37 +233,54 @@ void killAtStep()
 }
 
 // A save of two files killed once both temporaries have names (before its commit), and once it has put a
-// first file in place (after it): the next open finishes it from its record, undoing or completing it. A
-// user's file that has taken the place of one of its temporaries under the same name stays: the record
-// names the very file the save made, not a name.
-TEST(FileCommitTest, AKilledSaveIsFinishedFromItsRecordAndOnlyItsOwnFilesGo)
+// first file in place (after it): the next open finishes it from its record, undoing or completing it, and
+// nothing of the save's own is left. Where a user's file has taken the place of one of its temporaries
+// under the same name, nothing is changed: the record and every file stay, and the user is told of each.
+TEST(FileCommitTest, AKilledSaveIsFinishedFromItsRecordOnlyWhereEveryFileProvesIt)
 {
-    for (const int step : {2, 3}) {
-        SCOPED_TRACE("killed at step " + std::to_string(step));
-        ScratchDir dir;
-        const std::string first = dir.write("a.app", "old a");
-        const std::string second = dir.write("b.app", "old b");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            FileCommit commit;
-            g_killAt = step;
-            const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
-            SetSaveStepHook(killAtStep);
-            ::_exit(written && commit.Commit() ? 0 : 1);
+    for (const bool userFile : {false, true}) {
+        for (const int step : {2, 3}) {
+            SCOPED_TRACE("killed at step " + std::to_string(step) + (userFile ? ", a user's file at a temporary's name" : ""));
+            ScratchDir dir;
+            const std::string first = dir.write("a.app", "old a");
+            const std::string second = dir.write("b.app", "old b");
+            const pid_t child = ::fork();
+            if (child == 0) {
+                FileCommit commit;
+                g_killAt = step;
+                const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
+                SetSaveStepHook(killAtStep);
+                ::_exit(written && commit.Commit() ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            const auto left = namesStartingWith(dir, "a.apptemp.", "");
+            ASSERT_EQ(left.size(), 1u);
+            const std::string a = dir.read("a.app");
+            if (userFile) {
+                ASSERT_EQ(::unlink(dir.file(left[0]).c_str()), 0);
+                dir.write(left[0], "the user's");
+            }
+            platform::ScopedScriptedMessages messages;
+            FinishInterruptedSaveOf(second);
+            const bool undone = step == 2;
+            if (userFile) {
+                EXPECT_EQ(dir.read("a.app"), a);
+                EXPECT_EQ(dir.read("b.app"), "old b");
+                EXPECT_EQ(dir.read(left[0]), "the user's");
+                EXPECT_EQ(dir.fileCount(), 5u) << "the record and both temporaries stay";
+                ASSERT_EQ(messages->texts().size(), 1u);
+                EXPECT_NE(messages->texts()[0].find(left[0] + ": it is not the file the save made"), std::string::npos)
+                    << messages->texts()[0];
+                EXPECT_NE(messages->texts()[0].find(dir.path()), std::string::npos) << "the folder is named";
+            } else {
+                EXPECT_EQ(dir.read("a.app"), undone ? "old a" : "new a");
+                EXPECT_EQ(dir.read("b.app"), undone ? "old b" : "new b");
+                EXPECT_EQ(dir.fileCount(), 2u) << "the record and the save's temporaries are gone";
+                EXPECT_EQ(messages->texts(), std::vector<std::string>{});
+            }
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        const auto left = namesStartingWith(dir, "a.apptemp.", "");
-        ASSERT_EQ(left.size(), 1u);
-        ASSERT_EQ(::unlink(dir.file(left[0]).c_str()), 0);
-        dir.write(left[0], "the user's");
-        FinishInterruptedSaveOf(second);
-        const bool undone = step == 2;
-        EXPECT_EQ(dir.read("a.app"), undone ? "old a" : "new a");
-        EXPECT_EQ(dir.read("b.app"), undone ? "old b" : "new b");
-        EXPECT_EQ(dir.read(left[0]), "the user's");
-        EXPECT_EQ(dir.fileCount(), 3u) << "the record and the save's other temporary are gone";
     }
 }
 
