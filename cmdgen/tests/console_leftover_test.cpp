@@ -480,3 +480,56 @@ TEST(ConsoleLeftovers, AKilledSaveIsActedOnOnlyWithProofAndOnlyInItsOwnFolder)
     }
     std::printf("cases covered: %d (a save killed at each of its %d steps)\n", cases, steps);
 }
+
+// Where the file system makes no unnamed temporaries, cannot exchange two names and has no second links
+// (FAT media, some network file systems), a save of the demo killed at each of its steps and followed by
+// a remount (every file under a new inode) is still completed or undone by the next open, from the proofs
+// its record holds by content; nothing of its own is left.
+TEST(ConsoleLeftovers, WithoutUnnamedFilesAKilledSaveIsFinishedAfterARemount)
+{
+#ifndef KORVANE_TEST_HOOKS
+    GTEST_SKIP() << "the program reads its test hooks only in the test build";
+#endif
+    ConsoleFixture fixture;
+    ASSERT_TRUE(fixture.ready());
+    const fs::path folder = fixture.project();
+    const auto before = demoFiles(folder);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    fixture.setEnv("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    fixture.setEnv("LD_PRELOAD", NO_UNNAMED_FILES_SHIM);
+    const std::vector<std::string> save = {"demo.omb", "-x", "-s"};
+    ASSERT_EQ(fixture.run(save).code, 0);
+    const auto saved = demoFiles(folder);
+    ASSERT_NE(saved, before);
+    const auto restore = [&] {
+        for (const std::string& name : savesOwn(folder))
+            fs::remove(folder / name);
+        for (const auto& [name, bytes] : before)
+            writeAnew(folder / name, bytes);
+    };
+    int steps = 0;
+    for (int step = 1; step < 200; ++step) {
+        const bool console = step % 2 == 0;
+        SCOPED_TRACE("killed at step " + std::to_string(step) + (console ? ", opened by OMBAgenCmd" : ", opened by OMBAgen"));
+        restore();
+        fixture.setEnv("LD_PRELOAD", NO_UNNAMED_FILES_SHIM);
+        fixture.setEnv("KORVANE_SAVE_SIGNAL_AT", std::to_string(SIGKILL) + ":" + std::to_string(step));
+        const RunResult killed = fixture.run(save);
+        fixture.setEnv("KORVANE_SAVE_SIGNAL_AT", "");
+        newInodes(folder);
+        if (console) {
+            const RunResult opened = fixture.run({"demo.omb", "-x"});
+            EXPECT_EQ(opened.code, 0) << opened.err;
+        } else {
+            EXPECT_TRUE(openAsTheDesktopProgramDoes(folder));
+        }
+        const auto now = demoFiles(folder);
+        EXPECT_TRUE(now == before || now == saved) << "neither the old set nor the new one";
+        EXPECT_EQ(savesOwn(folder), std::vector<std::string>{});
+        if (killed.code == 0)
+            break;
+        ++steps;
+    }
+    EXPECT_GT(steps, 6);
+    std::printf("a save without unnamed files killed at each of its %d steps, then remounted\n", steps);
+}

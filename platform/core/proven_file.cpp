@@ -122,30 +122,27 @@ FileProof FileProof::ownFolder(std::string mark, std::string markText)
     return proof;
 }
 
-bool MakeOwnFolder(const std::string& folder, const FileProof& proof, bool made)
+namespace {
+
+// Whether every entry of `folder` is the mark or one being written.
+bool onlyMarks(const std::string& folder, const std::string& mark)
 {
-    if (proof.kind != FileProof::Kind::OwnFolder || proof.mark.empty()) {
-        errno = EINVAL;
-        return false;
-    }
-    if (!made && ::mkdir(folder.c_str(), 0700) != 0) {
-        if (errno != EEXIST)
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().rfind(mark, 0) != 0)
             return false;
-        if (ownFolder(folder, proof))
-            return true;
-        // Only an empty folder of this user's, never a link put at its name, is taken.
-        struct stat info {};
-        std::error_code error;
-        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-            !std::filesystem::is_empty(folder, error) || error) {
-            errno = EEXIST;
-            return false;
-        }
     }
-    const std::string mark = folder + "/" + proof.mark;
-    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return !error;
+}
+
+// Puts the mark in `folder` whole, in one step: written under a name of its own, then linked to the mark's
+// name, which another program putting the same mark may have taken first.
+void placeMark(const std::string& folder, const FileProof& proof)
+{
+    std::string writing = folder + "/" + proof.mark + ".XXXXXX";
+    const int fd = ::mkstemp(writing.data());
     if (fd < 0)
-        return false;
+        return;
     std::size_t at = 0;
     while (at < proof.markText.size()) {
         const ssize_t put = ::write(fd, proof.markText.data() + at, proof.markText.size() - at);
@@ -155,10 +152,35 @@ bool MakeOwnFolder(const std::string& folder, const FileProof& proof, bool made)
             break;
         at += static_cast<std::size_t>(put);
     }
-    const bool written = ::close(fd) == 0 && at == proof.markText.size();
-    if (!written)
-        ::unlink(mark.c_str());
-    return written;
+    if (::close(fd) == 0 && at == proof.markText.size())
+        ::link(writing.c_str(), (folder + "/" + proof.mark).c_str());
+    ::unlink(writing.c_str());
+}
+
+} // namespace
+
+bool MakeOwnFolder(const std::string& folder, const FileProof& proof, bool made)
+{
+    if (proof.kind != FileProof::Kind::OwnFolder || proof.mark.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    const bool created = made || ::mkdir(folder.c_str(), 0700) == 0;
+    if (!created && errno != EEXIST)
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (ownFolder(folder, proof))
+            return true;
+        // Only a folder of this user's, never a link put at its name, and, unless this program made it
+        // just now, only one that holds nothing but marks being put there.
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+            (!created && !onlyMarks(folder, proof.mark)))
+            break;
+        placeMark(folder, proof);
+    }
+    errno = EEXIST;
+    return false;
 }
 
 bool FileProven(const std::string& path, const FileProof& proof)
