@@ -284,6 +284,39 @@ TEST(FileCommitTest, AKilledSaveIsFinishedFromItsRecordOnlyWhereEveryFileProvesI
     }
 }
 
+// Files of the user's under the names a save's record takes: one holding only a record's first line is
+// no record a save can be proven to have written, so it stays (and the user is told once); with every name
+// taken the save fails, saying which file and why, and changes nothing.
+TEST(FileCommitTest, UserFilesUnderARecordsNamesStayAndASaveWithNoNameLeftSaysWhy)
+{
+    ScratchDir dir;
+    const std::string first = dir.write("a.app", "old a");
+    const std::string second = dir.write("b.app", "old b");
+    dir.write(".b.app.saving", "korvane save record 1\n");
+    platform::ScopedScriptedMessages messages;
+    for (int save = 0; save < 2; ++save) {
+        FileCommit commit;
+        ASSERT_TRUE(ReplaceFileContents(first, "new a " + std::to_string(save)) &&
+                    ReplaceFileContents(second, "new b " + std::to_string(save)));
+        EXPECT_TRUE(commit.Commit());
+    }
+    EXPECT_EQ(dir.read(".b.app.saving"), "korvane save record 1\n");
+    ASSERT_EQ(messages->texts().size(), 1u) << "told once a session";
+    EXPECT_NE(messages->texts()[0].find(".b.app.saving in " + dir.path() + " is named like a save's record"),
+              std::string::npos) << messages->texts()[0];
+    for (int choice = 1; choice < kSaveRecordChoices; ++choice)
+        dir.write(".b.app.saving" + std::to_string(choice), "the user's");
+    FileCommit commit;
+    ASSERT_TRUE(ReplaceFileContents(first, "newer a") && ReplaceFileContents(second, "newer b"));
+    EXPECT_FALSE(commit.Commit());
+    EXPECT_EQ(ReplaceFailureText(LastReplaceOutcome(), commit.failedFile(), {}, {}),
+              "Unable to write file " + second + ": no record of its save can be kept in its folder " + dir.path() +
+                  ", as every name one may have there (.b.app.saving to .b.app.saving9) is taken by another file");
+    EXPECT_EQ(dir.read("a.app"), "new a 1");
+    EXPECT_EQ(dir.read("b.app"), "new b 1");
+    EXPECT_EQ(dir.fileCount(), 12u);
+}
+
 // Another save that holds the folder (here the test, as another program would) is waited for; when it
 // holds the folder longer than a save waits, the save fails without writing anything, and succeeds once
 // the folder is free. A save of several files in one folder holds it once.
