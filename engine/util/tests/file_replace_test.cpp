@@ -284,6 +284,39 @@ TEST(FileCommitTest, AKilledSaveIsFinishedFromItsRecordOnlyWhereEveryFileProvesI
     }
 }
 
+// A save of files in two folders keeps a record in each, naming only that folder's files: killed after its
+// commit, each folder's open completes its own files and never reaches the other folder.
+TEST(FileCommitTest, ASaveAcrossFoldersKeepsARecordInEachThatReachesOnlyItsOwn)
+{
+    ScratchDir one;
+    ScratchDir two;
+    const std::string first = one.write("a.app", "old a");
+    const std::string second = two.write("b.app", "old b");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FileCommit commit;
+        g_killAt = 3;
+        const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
+        SetSaveStepHook(killAtStep);
+        ::_exit(written && commit.Commit() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(one.fileCount(), 3u) << "a.app, its temporary and its folder's record";
+    EXPECT_EQ(two.fileCount(), 3u);
+    platform::ScopedScriptedMessages messages;
+    FinishInterruptedSaveOf(first);
+    EXPECT_EQ(one.read("a.app"), "new a");
+    EXPECT_EQ(one.fileCount(), 1u);
+    EXPECT_EQ(two.read("b.app"), "old b") << "the other folder is finished by its own open";
+    EXPECT_EQ(two.fileCount(), 3u);
+    FinishInterruptedSaveOf(second);
+    EXPECT_EQ(two.read("b.app"), "new b");
+    EXPECT_EQ(two.fileCount(), 1u);
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{});
+}
+
 // Files of the user's under the names a save's record takes: one holding only a record's first line is
 // no record a save can be proven to have written, so it stays (and the user is told once); with every name
 // taken the save fails, saying which file and why, and changes nothing.
