@@ -23,42 +23,35 @@ static mode_t modeOf(int flags, va_list arguments)
     return (flags & O_CREAT) || refused(flags) ? (mode_t)va_arg(arguments, int) : 0;
 }
 
+/* Takes the mode an open may carry, and refuses an unnamed file as such a file system does. */
+#define MODE_OR_REFUSED(flags, mode)                                                                          \
+    mode_t mode = 0;                                                                                         \
+    {                                                                                                        \
+        va_list arguments;                                                                                   \
+        va_start(arguments, flags);                                                                          \
+        mode = modeOf(flags, arguments);                                                                     \
+        va_end(arguments);                                                                                   \
+    }                                                                                                        \
+    if (refused(flags)) {                                                                                    \
+        errno = EOPNOTSUPP;                                                                                  \
+        return -1;                                                                                           \
+    }
+
 int open(const char* path, int flags, ...)
 {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    if (refused(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
+    MODE_OR_REFUSED(flags, mode)
     return ((OpenCall)dlsym(RTLD_NEXT, "open"))(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    if (refused(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
+    MODE_OR_REFUSED(flags, mode)
     return ((OpenCall)dlsym(RTLD_NEXT, "open64"))(path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...)
 {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    if (refused(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
+    MODE_OR_REFUSED(flags, mode)
     return ((OpenAtCall)dlsym(RTLD_NEXT, "openat"))(folder, path, flags, mode);
 }
 

@@ -232,6 +232,22 @@ void killAtStep()
         ::raise(SIGKILL);
 }
 
+// In a child process, a commit of new versions of `first` and `second` killed at its step `step` (counted
+// from the first name given); true when the kill ended it.
+bool commitKilledAt(const std::string& first, const std::string& second, int step)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FileCommit commit;
+        g_killAt = step;
+        const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
+        SetSaveStepHook(killAtStep);
+        ::_exit(written && commit.Commit() ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
 // A save of two files killed once both temporaries have names (before its commit), and once it has put a
 // first file in place (after it): the next open finishes it from its record, undoing or completing it, and
 // nothing of the save's own is left. Where a user's file has taken the place of one of its temporaries
@@ -244,17 +260,7 @@ TEST(FileCommitTest, AKilledSaveIsFinishedFromItsRecordOnlyWhereEveryFileProvesI
             ScratchDir dir;
             const std::string first = dir.write("a.app", "old a");
             const std::string second = dir.write("b.app", "old b");
-            const pid_t child = ::fork();
-            if (child == 0) {
-                FileCommit commit;
-                g_killAt = step;
-                const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
-                SetSaveStepHook(killAtStep);
-                ::_exit(written && commit.Commit() ? 0 : 1);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            ASSERT_TRUE(commitKilledAt(first, second, step));
             const auto left = namesStartingWith(dir, "a.apptemp.", "");
             ASSERT_EQ(left.size(), 1u);
             const std::string a = dir.read("a.app");
@@ -292,17 +298,7 @@ TEST(FileCommitTest, ASaveAcrossFoldersKeepsARecordInEachThatReachesOnlyItsOwn)
     ScratchDir two;
     const std::string first = one.write("a.app", "old a");
     const std::string second = two.write("b.app", "old b");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        FileCommit commit;
-        g_killAt = 3;
-        const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
-        SetSaveStepHook(killAtStep);
-        ::_exit(written && commit.Commit() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(commitKilledAt(first, second, 3));
     EXPECT_EQ(one.fileCount(), 3u) << "a.app, its temporary and its folder's record";
     EXPECT_EQ(two.fileCount(), 3u);
     platform::ScopedScriptedMessages messages;
