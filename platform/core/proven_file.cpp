@@ -152,9 +152,10 @@ void placeMark(const std::string& folder, const FileProof& proof)
             break;
         at += static_cast<std::size_t>(put);
     }
+    const FileProof made = FileProof::ofDescriptor(fd);
     if (::close(fd) == 0 && at == proof.markText.size())
         ::link(writing.c_str(), (folder + "/" + proof.mark).c_str());
-    ::unlink(writing.c_str());
+    ChangeProvenFile(FileChange::Remove, writing, made);
 }
 
 } // namespace
