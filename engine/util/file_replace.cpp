@@ -519,9 +519,11 @@ bool FileCommit::Commit()
         }
     } release{m_signalsHeld};
     std::vector<SaveRecord::Commit> files;
-    // The content of each file a commit of several replaces, for its record.
+    const bool named = nameHeld();
+    // The content of each file a commit of several replaces, for its record: read once the temporaries are
+    // named and closed, so that descriptors are free again.
     std::vector<FileProof> oldContent(m_held.size());
-    if (m_held.size() > 1) {
+    if (named && m_held.size() > 1) {
         for (std::size_t i = 0; i < m_held.size(); ++i) {
             FileProof seen;
             if (m_held[i].old.kind != FileProof::Kind::Absent)
@@ -530,7 +532,6 @@ bool FileCommit::Commit()
                 oldContent[i] = FileProof::absent();
         }
     }
-    const bool named = nameHeld();
     if (named && m_held.size() > 1) {
         // The commit line names each file's new and old versions; the temporaries' names are on the disk
         // before it.

@@ -78,16 +78,21 @@ void field(std::string& out, std::string_view text)
     out += ' ';
 }
 
+// What a record's proof field holds for a file whose content could not be read: nothing proves it.
+constexpr std::string_view kUnproven = "?";
+
 // A file's proof as a record holds it: size, whether its last change counts, that change, and its
-// SHA-256 ("" for no file).
+// SHA-256 ("" for no file, kUnproven for a file that could not be read).
 void proof(std::string& out, const FileProof& file)
 {
-    const bool none = file.kind != FileProof::Kind::Content;
-    number(out, none ? 0 : file.size);
-    number(out, !none && file.timed ? 1 : 0);
-    number(out, none ? 0 : file.seconds);
-    number(out, none ? 0 : file.nanoseconds);
-    field(out, none ? std::string_view() : std::string_view(file.sha256));
+    const bool content = file.kind == FileProof::Kind::Content;
+    number(out, content ? file.size : 0);
+    number(out, content && file.timed ? 1 : 0);
+    number(out, content ? file.seconds : 0);
+    number(out, content ? file.nanoseconds : 0);
+    field(out, content                                 ? std::string_view(file.sha256)
+               : file.kind == FileProof::Kind::Absent ? std::string_view()
+                                                      : kUnproven);
 }
 
 // One entry of a record as read back.
@@ -136,11 +141,13 @@ public:
         unsigned long long timed = 0;
         std::string hash;
         if (!number(value.size) || !number(timed) || !number(value.seconds) || !number(value.nanoseconds) ||
-            !text(hash) || timed > 1 || (!hash.empty() && hash.size() != 64))
+            !text(hash) || timed > 1 || (!hash.empty() && hash.size() != 64 && hash != kUnproven))
             return false;
         value.timed = timed == 1;
-        value.sha256 = std::move(hash);
-        value.kind = value.sha256.empty() ? FileProof::Kind::Absent : FileProof::Kind::Content;
+        value.kind = hash.empty() ? FileProof::Kind::Absent
+                     : hash == kUnproven ? FileProof::Kind::None
+                                         : FileProof::Kind::Content;
+        value.sha256 = value.kind == FileProof::Kind::Content ? std::move(hash) : std::string();
         return true;
     }
     // An identity of the first records: inode, size and last change; an inode of 0 was not known.
