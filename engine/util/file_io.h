@@ -69,8 +69,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // A save of several files as one. While a FileCommit is open on this thread, ReplaceFileContents writes,
 // flushes and checks each file's temporary as it would, but renames nothing: Commit then renames every
-// temporary into place, in the order the files were written, once a save record beside the last file
-// names every temporary and then the commit (so that a program killed meanwhile is completed or undone by
+// temporary into place, in the order the files were written, once a save record in each folder it
+// writes into (SaveRecords) names that folder's temporaries and then the commit (so that a program killed meanwhile is completed or undone by
 // the next open or save: FinishInterruptedSave). The folders written into stay locked until the commit ends. A commit that is not made (a file refused, the commit destroyed first) removes every
 // temporary, and a commit whose rename fails midway puts back the files it had already replaced: either
 // way each file stays as it was, byte for byte.
