@@ -90,7 +90,14 @@ GeneratorCallOutcome CallPrintSystem(ProjectRecord* project, CpuRecord& cpu, App
     const auto entry = reinterpret_cast<PrintSystemEntry>(loadEntry(cpu, library, kPrintSystemEntryName, outcome));
     if (!entry)
         return outcome;
-    if (entry(&application, &cpu, project, config, &params) != 0) {
+    int failed = 0;
+    {
+        // The report replaces its file through a temporary of the library's own, as generation does: an
+        // interrupt waits until the library has returned.
+        const platform::ScopedInterruptHold hold;
+        failed = entry(&application, &cpu, project, config, &params);
+    }
+    if (failed != 0) {
         errorBox("Print failure.");
         outcome.result = GeneratorCallResult::Failed;
         return outcome;

@@ -69,8 +69,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // A save of several files as one. While a FileCommit is open on this thread, ReplaceFileContents writes,
 // flushes and checks each file's temporary as it would, but renames nothing: Commit then renames every
-// temporary into place, in the order the files were written, once a save record beside the last file
-// names every temporary and then the commit (so that a program killed meanwhile is completed or undone by
+// temporary into place, in the order the files were written, once a save record in each folder it
+// writes into (SaveRecords) names that folder's temporaries and then the commit (so that a program killed meanwhile is completed or undone by
 // the next open or save: FinishInterruptedSave). The folders written into stay locked until the commit ends. A commit that is not made (a file refused, the commit destroyed first) removes every
 // temporary, and a commit whose rename fails midway puts back the files it had already replaced: either
 // way each file stays as it was, byte for byte.
@@ -99,6 +99,9 @@ public:
         bool keepMode = false; // the new file takes `mode`, the old file's permissions
         mode_t mode = 0;
         bool inMemory = false;
+        platform::FileProof content; // the temporary's bytes
+        platform::FileProof made;    // the temporary once named: the very file
+        platform::FileProof old;     // the file it replaces as the save found it (Absent: none)
     };
     // The temporary held for `target`, or null.
     Held* find(const std::string& target);
@@ -122,6 +125,9 @@ public:
     void recordBeside(const std::string& file) { m_recordBeside = file; }
 
 private:
+    // Finishes the records a killed save left in the folder of `target`, once for each folder.
+    void finishFolderOf(const std::string& target);
+
     std::vector<Held> m_held;
     FileCommit* m_previous;
     std::string m_failed;
@@ -129,7 +135,8 @@ private:
     SaveLocks m_locks;
     bool m_signalsHeld = false;
     // Names every file of the save's own while the commit has any on the disk.
-    SaveRecord m_record;
+    SaveRecords m_record;
+    std::vector<std::string> m_finished; // the folders whose records this commit has finished
     int m_reserve = -1; // the descriptor the record takes
     std::string m_recordBeside;
 };
@@ -148,6 +155,8 @@ struct ReplaceOutcome {
     std::string temporary;
     // A folder held by another save, met again by a save that has already said so: nothing more to say.
     bool saidBefore = false;
+    // The save's record could not be made beside `path`: every name a record may have there is taken.
+    bool recordTaken = false;
 };
 const ReplaceOutcome& LastReplaceOutcome();
 void ForgetLastReplaceOutcome();

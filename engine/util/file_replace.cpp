@@ -24,10 +24,13 @@
 
 #include "engine/util/descriptor.h"
 #include "engine/util/save_record.h"
+#include "platform/core/proven_file.h"
 #include "platform/core/process_signals.h"
 
 namespace engine {
 namespace {
+
+using platform::FileProof;
 
 thread_local ReplaceOutcome t_lastReplace;
 
@@ -134,11 +137,12 @@ bool linkTemporary(int& fd, const std::string& name)
     if (linked != 0)
         return false;
     saveStep();
+    const FileProof made = FileProof::ofDescriptor(fd);
     const int closing = fd;
     fd = -1;
     if (::close(closing) != 0) {
         const int error = errno;
-        ::unlink(name.c_str());
+        platform::RemoveProvenFile(name, made);
         errno = error;
         return false;
     }
@@ -177,10 +181,12 @@ bool writeNamedTemporary(std::string_view bytes, bool keepMode, mode_t mode, std
         temporary.clear();
         return false;
     }
-    if (!fillTemporary(file.fd, bytes, keepMode, mode) || !file.close()) {
+    const bool filled = fillTemporary(file.fd, bytes, keepMode, mode);
+    const FileProof made = FileProof::ofDescriptor(file.fd);
+    if (!filled || !file.close()) {
         error = errno;
         step = ReplaceFailure::WriteTemporary;
-        ::unlink(temporary.c_str());
+        platform::RemoveProvenFile(temporary, made);
         temporary.clear();
         return false;
     }
@@ -210,20 +216,26 @@ bool writeUnnamedTemporary(const std::string& target, std::string_view bytes, bo
     return true;
 }
 
-// Keeps the file at `target` under a new name of the save's own, to be put back should a later rename of
-// the same commit fail, where the file system cannot exchange two names: a second link to it where it
-// has them, else a flushed copy. The record names it first. The caller holds the signals.
-bool keepAside(const std::string& target, SaveRecord& record, std::string& kept, int& error)
+// Keeps the file at `target` (whose content is `old`) under a new name of the save's own, to be put back
+// should a later rename of the same commit fail, where the file system cannot exchange two names: a second
+// link to it where it has them, else a flushed copy. The record names it first. The caller holds the
+// signals. `keptProof` proves the kept file.
+bool keepAside(const std::string& target, const FileProof& old, SaveRecords& record, std::string& kept,
+               FileProof& keptProof, int& error)
 {
-    struct stat old {};
-    if (!chooseName(target, kept) || ::lstat(target.c_str(), &old) != 0 ||
-        !record.aside(target, fileNameOf(kept), IdentityOf(old))) {
+    struct stat info {};
+    FileProof content = old;
+    content.timed = false; // a copy has a last change of its own
+    if (!chooseName(target, kept) || ::lstat(target.c_str(), &info) != 0 ||
+        !record.aside(target, fileNameOf(kept), content)) {
         error = errno != 0 ? errno : EIO;
         kept.clear();
         return false;
     }
-    if (::link(target.c_str(), kept.c_str()) == 0)
+    if (::link(target.c_str(), kept.c_str()) == 0) {
+        keptProof = FileProof::of(info);
         return true;
+    }
     if (errno == EEXIST) {
         error = errno;
         kept.clear();
@@ -231,13 +243,46 @@ bool keepAside(const std::string& target, SaveRecord& record, std::string& kept,
     }
     // No second link here (a file system without them, or too many): a copy, made as a temporary.
     std::string bytes;
-    if (!record.aside(target, fileNameOf(kept), {}) || ReadWholeFile(target, bytes) != ReadResult::Ok) {
+    if (ReadWholeFile(target, bytes) != ReadResult::Ok) {
         error = errno != 0 ? errno : EIO;
         kept.clear();
         return false;
     }
     ReplaceFailure step = ReplaceFailure::None;
-    return writeNamedTemporary(bytes, true, old.st_mode, kept, step, error);
+    if (!writeNamedTemporary(bytes, true, info.st_mode, kept, step, error))
+        return false;
+    keptProof = FileProof::ofPath(kept);
+    return true;
+}
+
+// The proofs of the file at `target` a save is about to replace: the very file as the save found it, and
+// its content and last change (kind None when it cannot be read).
+void proveOld(const std::string& target, FileProof& identity, FileProof& content)
+{
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        identity = FileProof::ofPath(target);
+        content = {};
+        return;
+    }
+    identity = FileProof::of(info);
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const ssize_t got = ::read(file.fd, bytes.data() + at, bytes.size() - at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        at += static_cast<std::size_t>(got);
+    }
+    content = at == bytes.size() ? ContentProofOf(bytes) : FileProof{};
+    if (content.kind == FileProof::Kind::Content) {
+        content.timed = true;
+        content.seconds = identity.seconds;
+        content.nanoseconds = identity.nanoseconds;
+    }
 }
 
 bool replaceFileContents(const std::string& path, std::string_view bytes, ReplaceOutcome& outcome)
@@ -268,7 +313,8 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, Replac
     // The temporary has no name until the commit step gives it one. Where the folder's file system
     // makes no unnamed files, or the program has no descriptor left to hold one open, the bytes are
     // kept and written when the commit names its temporaries.
-    FileCommit::Held next{target, {}, -1, {}, exists, old.st_mode, false};
+    FileCommit::Held next{target, {}, -1, {}, exists, old.st_mode, false, ContentProofOf(bytes), {},
+                          exists ? FileProof::of(old) : FileProof::absent()};
     const bool written = writeUnnamedTemporary(target, bytes, exists, old.st_mode, next.fd, step, error) ||
                          (step == ReplaceFailure::CreateTemporary &&
                           (error == EOPNOTSUPP || error == EMFILE || error == ENFILE));
@@ -342,7 +388,7 @@ void FileCommit::forget(Held& held)
         ::close(held.fd);
     held.fd = -1;
     if (!held.temporary.empty())
-        ::unlink(held.temporary.c_str());
+        platform::RemoveProvenFile(held.temporary, held.made);
     held.temporary.clear();
     held.bytes.clear();
     held.inMemory = false;
@@ -366,15 +412,13 @@ bool FileCommit::nameHeld()
             continue;
         if (!chooseName(held.target, names[i]))
             return false;
-        struct stat info {};
-        const FileIdentity identity = held.fd >= 0 && ::fstat(held.fd, &info) == 0 ? IdentityOf(info) : FileIdentity{};
-        recorded.push_back({held.target, fileNameOf(names[i]), identity});
+        recorded.push_back({held.target, fileNameOf(names[i]), held.content});
     }
     if (m_reserve >= 0) {
         ::close(m_reserve);
         m_reserve = -1;
     }
-    if (!m_record.begin(m_recordBeside.empty() ? m_held.back().target : SaveTargetOf(m_recordBeside), recorded))
+    if (!m_record.begin(m_recordBeside.empty() ? std::string() : SaveTargetOf(m_recordBeside), recorded))
         return false;
     for (std::size_t i = 0; i < m_held.size(); ++i) {
         Held& held = m_held[i];
@@ -382,6 +426,7 @@ bool FileCommit::nameHeld()
             if (!linkTemporary(held.fd, names[i]))
                 return false;
             held.temporary = names[i];
+            held.made = FileProof::ofPath(held.temporary);
         } else if (held.inMemory) {
             ReplaceFailure step = ReplaceFailure::None;
             int error = 0;
@@ -393,6 +438,7 @@ bool FileCommit::nameHeld()
                 errno = error;
                 return false;
             }
+            held.made = FileProof::ofPath(held.temporary);
         }
     }
     return true;
@@ -426,9 +472,8 @@ bool FileCommit::lockFolderOf(const std::string& target)
 {
     if (!m_locks.lockFolderOf(target))
         return false;
-    // A save of this file or of another in its folder that was killed before it ended is completed or
-    // undone first.
-    FinishInterruptedSave(target);
+    // A save into this folder that was killed before it ended is completed or undone first, once.
+    finishFolderOf(target);
     return true;
 }
 
@@ -441,8 +486,17 @@ bool FileCommit::lockFoldersOf(const std::vector<std::string>& targets)
     if (!m_locks.lockFoldersOf(resolved))
         return false;
     for (const std::string& target : resolved)
-        FinishInterruptedSave(target);
+        finishFolderOf(target);
     return true;
+}
+
+void FileCommit::finishFolderOf(const std::string& target)
+{
+    const std::string folder = folderOf(target);
+    if (std::find(m_finished.begin(), m_finished.end(), folder) != m_finished.end())
+        return;
+    m_finished.push_back(folder);
+    FinishInterruptedSave(target);
 }
 
 bool FileCommit::Commit()
@@ -466,16 +520,29 @@ bool FileCommit::Commit()
     } release{m_signalsHeld};
     std::vector<SaveRecord::Commit> files;
     const bool named = nameHeld();
+    // The content of each file a commit of several replaces, for its record: read once the temporaries are
+    // named and closed, so that descriptors are free again.
+    std::vector<FileProof> oldContent(m_held.size());
+    if (named && m_held.size() > 1) {
+        for (std::size_t i = 0; i < m_held.size(); ++i) {
+            FileProof seen;
+            if (m_held[i].old.kind != FileProof::Kind::Absent)
+                proveOld(m_held[i].target, seen, oldContent[i]);
+            else
+                oldContent[i] = FileProof::absent();
+        }
+    }
     if (named && m_held.size() > 1) {
         // The commit line names each file's new and old versions; the temporaries' names are on the disk
         // before it.
         std::string last;
-        for (const Held& each : m_held) {
-            struct stat made {};
-            struct stat old {};
-            ::lstat(each.temporary.c_str(), &made);
-            const bool exists = ::lstat(each.target.c_str(), &old) == 0;
-            files.push_back({each.target, fileNameOf(each.temporary), IdentityOf(made), exists ? IdentityOf(old) : FileIdentity{}});
+        for (std::size_t i = 0; i < m_held.size(); ++i) {
+            const Held& each = m_held[i];
+            FileProof made = each.content;
+            made.timed = true;
+            made.seconds = each.made.seconds;
+            made.nanoseconds = each.made.nanoseconds;
+            files.push_back({each.target, fileNameOf(each.temporary), made, oldContent[i]});
             if (const std::string folder = folderOf(each.target); folder != last) {
                 flushFolderOf(each.target);
                 last = folder;
@@ -493,6 +560,10 @@ bool FileCommit::Commit()
         }
         if (failure.path.empty() && !m_held.empty())
             failure.path = m_held.back().target;
+        if (!m_record.takenBeside().empty()) {
+            failure.path = m_record.takenBeside();
+            failure.recordTaken = true;
+        }
         m_record.end();
         m_failed = failure.path;
         t_lastReplace = std::move(failure);
@@ -504,13 +575,13 @@ bool FileCommit::Commit()
     // One file alone is put in place by one rename: it holds the old version or the new one at any time.
     if (held.size() == 1) {
         const Held& only = held.front();
-        if (::rename(only.temporary.c_str(), only.target.c_str()) != 0) {
+        if (!platform::RenameProvenFile(only.temporary, only.made, only.target, only.old)) {
             ReplaceOutcome failure;
             failure.step = ReplaceFailure::Rename;
             failure.systemError = errno;
             failure.path = only.target;
             failure.temporary = only.temporary;
-            ::unlink(only.temporary.c_str());
+            platform::RemoveProvenFile(only.temporary, only.made);
             m_record.end();
             m_failed = only.target;
             t_lastReplace = std::move(failure);
@@ -521,10 +592,12 @@ bool FileCommit::Commit()
         m_record.end();
         return true;
     }
-    // Each file replaced so far, with its old version kept aside ("" when there was none).
+    // Each file replaced so far, with its old version kept aside ("" when there was none) and its proof.
     struct Replaced {
         std::string target;
+        FileProof made;
         std::string kept;
+        FileProof keptProof;
     };
     std::vector<Replaced> replaced;
     replaced.reserve(held.size());
@@ -541,31 +614,31 @@ bool FileCommit::Commit()
         const Held& next = held[i];
         ReplaceOutcome failure;
         failure.step = ReplaceFailure::Rename;
-        struct stat old {};
-        if (::lstat(next.target.c_str(), &old) != 0) {
+        if (next.old.kind == FileProof::Kind::Absent) {
             // A new file: taking it away again is putting back what was there.
-            if (::rename(next.temporary.c_str(), next.target.c_str()) == 0) {
-                replaced.push_back({next.target, {}});
+            if (platform::RenameProvenFile(next.temporary, next.made, next.target, next.old)) {
+                replaced.push_back({next.target, next.made, {}, {}});
                 saveStep();
                 continue;
             }
-        } else if (::renameat2(AT_FDCWD, next.temporary.c_str(), AT_FDCWD, next.target.c_str(), RENAME_EXCHANGE) ==
-                   0) {
+        } else if (platform::ChangeProvenFile(platform::FileChange::Exchange, next.temporary, next.made, next.target,
+                                              next.old)) {
             // The two names swap in one step: the temporary's name now holds the old version.
-            replaced.push_back({next.target, next.temporary});
+            replaced.push_back({next.target, next.made, next.temporary, next.old});
             saveStep();
             continue;
         } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
             std::string kept;
-            if (!keepAside(next.target, m_record, kept, failure.systemError)) {
+            FileProof keptProof;
+            if (!keepAside(next.target, oldContent[i], m_record, kept, keptProof, failure.systemError)) {
                 failure.temporary.clear();
-            } else if (::rename(next.temporary.c_str(), next.target.c_str()) == 0) {
-                replaced.push_back({next.target, kept});
+            } else if (platform::RenameProvenFile(next.temporary, next.made, next.target, next.old)) {
+                replaced.push_back({next.target, next.made, kept, keptProof});
                 continue;
             } else {
                 failure.systemError = errno;
                 failure.temporary = next.temporary;
-                ::unlink(kept.c_str());
+                platform::RemoveProvenFile(kept, keptProof);
             }
         }
         if (failure.systemError == 0) {
@@ -577,13 +650,13 @@ bool FileCommit::Commit()
         m_record.undo();
         for (auto done = replaced.rbegin(); done != replaced.rend(); ++done) {
             if (done->kept.empty())
-                ::unlink(done->target.c_str());
+                platform::RemoveProvenFile(done->target, done->made);
             else
-                ::rename(done->kept.c_str(), done->target.c_str());
+                platform::RenameProvenFile(done->kept, done->keptProof, done->target, done->made);
         }
         flushFolders();
         for (std::size_t j = i; j < held.size(); ++j)
-            ::unlink(held[j].temporary.c_str());
+            platform::RemoveProvenFile(held[j].temporary, held[j].made);
         m_record.end();
         failure.path = next.target;
         t_lastReplace = std::move(failure);
@@ -593,7 +666,7 @@ bool FileCommit::Commit()
     flushFolders();
     for (const Replaced& done : replaced) {
         if (!done.kept.empty()) {
-            ::unlink(done.kept.c_str());
+            platform::RemoveProvenFile(done.kept, done.keptProof);
             saveStep();
         }
     }

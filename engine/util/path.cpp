@@ -1,6 +1,7 @@
 #include "engine/util/path.h"
 
 #include "platform/core/program_path.h"
+#include "platform/core/proven_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -185,8 +186,9 @@ std::string MakeTempFileName(std::string_view folder, std::string_view prefix, u
     int fd = ::mkstemp(name.data());
     if (fd < 0)
         return {};
+    const platform::FileProof made = platform::FileProof::ofDescriptor(fd);
     ::close(fd);
-    ::unlink(name.data());
+    platform::RemoveProvenFile(name.data(), made);
     return name.data();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/message_service.h"
 
 #include "platform/core/print_command.h"
+#include "platform/core/proven_file.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -28,8 +29,10 @@ bool printThroughCommand(const std::string& text, const std::string& /*documentN
         return false;
     ::close(fd);
     bool ok = WriteWholeFile(name, text);
+    // The file as this program made and wrote it is the one removed once printed.
+    const platform::FileProof made = platform::FileProof::ofPath(name);
     ok = ok && platform::printFile(name).ok;
-    ::unlink(name.c_str());
+    platform::RemoveProvenFile(name, made);
     return ok;
 }
 

@@ -19,12 +19,25 @@ std::string shownFolderOf(const std::string& path)
     return (error ? target : whole).parent_path().lexically_normal().string();
 }
 
+std::string fileNameOf(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
 } // namespace
 
 std::string ReplaceFailureReason(const ReplaceOutcome& outcome)
 {
     const int error = outcome.systemError;
     const std::string system = error != 0 ? std::string(std::strerror(error)) : std::string("the system gave no reason");
+    if (outcome.recordTaken) {
+        const std::string target = SaveTargetOf(outcome.path);
+        return "no record of its save can be kept in its folder " + shownFolderOf(outcome.path) +
+               ", as every name one may have there (" + fileNameOf(SaveRecordPathOf(target)) + " to " +
+               fileNameOf(SaveRecordPathOf(target, kSaveRecordChoices - 1)) + ") is taken by another file";
+    }
+    if (error == ESTALE)
+        return "it was changed by another program while it was being saved";
     if (error == ENOSPC || error == EDQUOT)
         return "the disk is full";
     if (error == EROFS)
@@ -56,8 +69,11 @@ std::string ReplaceFailureReason(const ReplaceOutcome& outcome)
 std::string ReplaceFailureText(const ReplaceOutcome& outcome, const std::string& path, std::string_view openFailure,
                                std::string_view writeFailure)
 {
+    // A caller with no words of its own for the failure still gets the file named.
     const auto filled = [&path](std::string_view pattern) {
         std::string text(pattern);
+        if (text.empty())
+            text = "Unable to write file %s";
         if (const std::size_t at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, path);
         return text;

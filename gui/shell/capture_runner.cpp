@@ -2,6 +2,7 @@
 
 #include "engine/util/path.h"
 #include "platform/core/process_group.h"
+#include "platform/core/proven_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -124,17 +125,34 @@ std::string temporaryFolder()
     return folder.empty() ? std::string("/tmp") : folder;
 }
 
-// A new output file, open and locked for as long as the command or this program may write to it: a file
-// of this name that nobody holds was left by a run that did not end normally.
+platform::FileProof outputFolderProof()
+{
+    return platform::FileProof::ownFolder(kOutputFolderMark, kOutputFolderMarkText);
+}
+
+// Removes the output file `name` and its folder, both of the run's own.
+void removeOutputFile(const std::string& name)
+{
+    const platform::FileProof own = outputFolderProof();
+    platform::RemoveProvenFile(name, own);
+    platform::ChangeProvenFile(platform::FileChange::RemoveFolder, name.substr(0, name.rfind('/')), own);
+}
+
+// A new output file in a new folder of its own, open and locked for as long as the command or this program
+// may write to it: a marked folder whose file nobody holds was left by a run that did not end normally.
 int createOutputFile(std::string& name)
 {
-    name = temporaryFolder() + "/" + kOutputFilePrefix + "XXXXXX";
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
+    std::string folder = temporaryFolder() + "/" + kOutputFilePrefix + "XXXXXX";
+    if (!mkdtemp(folder.data()))
         return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        unlink(name.c_str());
+    name = folder + "/" + kOutputFileName;
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The mark comes last: a folder is swept only once its file is held.
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        !platform::MakeOwnFolder(folder, outputFolderProof(), true)) {
+        // Unmarked, the folder cannot be proven the run's own, and stays.
+        if (fd >= 0)
+            close(fd);
         return -1;
     }
     return fd;
@@ -174,14 +192,14 @@ void runThroughFile(const std::string& command, EnvironmentBlock& environment, c
     if (pid > 0 && !platform::WaitForLeader(pid, stop)) {
         platform::EndGroup(pid);
         close(fd);
-        unlink(name.c_str());
+        removeOutputFile(name);
         sink.PostDone();
         return;
     }
     if (pid > 0)
         readOutputFile(fd, sink);
     close(fd);
-    unlink(name.c_str());
+    removeOutputFile(name);
     sink.PostDone();
     endWithTheWindow(pid, stop, stoppable);
 }
@@ -195,21 +213,31 @@ void RemoveLeftOutputFiles()
     if (!directory)
         return;
     const std::string prefix = kOutputFilePrefix;
+    std::vector<std::string> left;
     while (const dirent* entry = readdir(directory)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
-            continue;
-        const std::string path = folder + "/" + entry->d_name;
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        // Only a file of this user that no run holds any more.
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlink(path.c_str());
-        close(fd);
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            left.push_back(folder + "/" + entry->d_name);
     }
     closedir(directory);
+    const platform::FileProof own = outputFolderProof();
+    for (const std::string& path : left) {
+        // Only a folder a run made and marked (never a file, a link or an unmarked folder of that name),
+        // and only once no run holds its output.
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+            !platform::FileProven(path + "/" + kOutputFolderMark, own))
+            continue;
+        const std::string output = path + "/" + kOutputFileName;
+        const int fd = open(output.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            continue;
+        }
+        if (fd >= 0)
+            close(fd);
+        platform::RemoveProvenFile(output, own);
+        platform::ChangeProvenFile(platform::FileChange::RemoveFolder, path, own);
+    }
 }
 
 void RunCaptured(const std::string& command, bool pipeMode, const std::vector<std::string>& environment,

@@ -28,9 +28,16 @@ public:
 };
 
 constexpr std::size_t kCaptureChunk = 1024;
+// A command's output goes to the file kOutputFileName in a folder of the run's own in the temporary folder,
+// named kOutputFilePrefix and six random characters and marked by the file kOutputFolderMark holding
+// kOutputFolderMarkText, written once the output file is there and held.
 constexpr const char* kOutputFilePrefix = "omb-output-";
+constexpr const char* kOutputFileName = "output";
+constexpr const char* kOutputFolderMark = ".omb-output-folder";
+constexpr const char* kOutputFolderMarkText = "OMBAgen command output folder\n";
 
-// Removes the output files in the temporary folder that runs of this user left behind (no run holds them).
+// Removes the output folders in the temporary folder that runs of this user left behind: marked folders
+// whose output no run holds. Nothing else is removed, whatever its name.
 void RemoveLeftOutputFiles();
 
 // Runs the command to its end, or until stop is requested, on the calling thread. environment holds

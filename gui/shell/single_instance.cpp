@@ -1,6 +1,7 @@
 #include "single_instance.h"
 
 #include "platform/core/folder_entries.h"
+#include "platform/core/proven_file.h"
 #include "platform/qt/locale_text.h"
 
 #include <QSocketNotifier>
@@ -164,6 +165,12 @@ std::string requestName()
 // The length of the time at the start of a request's name.
 constexpr std::size_t kStampLength = 30;
 
+// The request folder is the program's own: made for the purpose and marked inside.
+platform::FileProof requestFolderProof()
+{
+    return platform::FileProof::ownFolder(".omb-requests", "OMBAgen request folder\n");
+}
+
 // Removes the entries named before `since` (a request's name): requests left for an earlier holder.
 void removeEntriesBefore(const std::string& folder, const std::string& since)
 {
@@ -173,8 +180,8 @@ void removeEntriesBefore(const std::string& folder, const std::string& since)
     const std::string stamp = since.substr(0, kStampLength);
     for (const platform::FolderEntry& entry : entries) {
         const std::string name = entry.name[0] == '.' ? entry.name.substr(1) : entry.name;
-        if (name.substr(0, kStampLength) < stamp)
-            ::unlink((folder + "/" + entry.name).c_str());
+        if (name.substr(0, kStampLength) < stamp && entry.name != requestFolderProof().mark)
+            platform::RemoveProvenFile(folder + "/" + entry.name, requestFolderProof());
     }
 }
 
@@ -212,11 +219,9 @@ QString SingleInstanceGuard::DefaultName()
 
 bool SingleInstanceGuard::makeRequestFolder() const
 {
-    if (::mkdir(m_requests.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    // Only a folder of this user's own, not a link put at its name, carries requests.
-    struct stat info {};
-    return ::lstat(m_requests.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+    // Only a folder of this program's own, not a link put at its name nor a folder of other files, carries
+    // requests.
+    return platform::MakeOwnFolder(m_requests, requestFolderProof());
 }
 
 bool SingleInstanceGuard::leaveRequest(const std::string& request, std::string& left) const
@@ -229,11 +234,12 @@ bool SingleInstanceGuard::leaveRequest(const std::string& request, std::string& 
     if (fd < 0)
         return false;
     const bool written = writeAll(fd, request.size() <= kMaxRequest ? request : std::string());
+    const platform::FileProof made = platform::FileProof::ofDescriptor(fd);
     ::close(fd);
     // The request appears whole, under a name the first instance reads.
     left = m_requests + "/" + name;
-    if (!written || ::rename(writing.c_str(), left.c_str()) != 0) {
-        ::unlink(writing.c_str());
+    if (!written || !platform::RenameProvenFile(writing, made, left, platform::FileProof::absent())) {
+        platform::RemoveProvenFile(writing, made);
         return false;
     }
     return true;
@@ -319,7 +325,7 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::Start(const std::string& reque
         }
         // The holder ended meanwhile: this instance is the first and opens its project itself.
         if (handed)
-            ::unlink(left.c_str());
+            platform::RemoveProvenFile(left, requestFolderProof());
     }
     if (makeRequestFolder())
         removeEntriesBefore(m_requests, since);
@@ -366,12 +372,14 @@ std::optional<std::string> SingleInstanceGuard::TakeRequest()
         if (entry.name[0] == '.')
             continue;
         const std::string path = m_requests + "/" + entry.name;
+        if (!platform::FileProven(path, requestFolderProof()))
+            continue;
         // In the order of their names, so the last one read is the latest.
         if (std::optional<std::string> request = readSmallFile(path, kMaxRequest))
             latest = std::move(request);
         else if (!latest)
             latest = std::string(); // unreadable: still a start that asks for the window
-        ::unlink(path.c_str());
+        platform::RemoveProvenFile(path, requestFolderProof());
     }
     return latest;
 }

@@ -1,4 +1,5 @@
 #include "profile_store.h"
+#include "proven_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -217,6 +218,12 @@ bool writeFileAtomically(const std::string& path, const std::string& text)
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     if (!makeFolders(folder))
         return false;
+    // The profile as found here is the one replaced; a change made meanwhile by another program is kept.
+    struct stat found {};
+    const bool exists = ::lstat(path.c_str(), &found) == 0;
+    if (!exists && errno != ENOENT)
+        return false;
+    const platform::FileProof over = exists ? platform::FileProof::of(found) : platform::FileProof::absent();
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
@@ -232,10 +239,11 @@ bool writeFileAtomically(const std::string& path, const std::string& text)
             done += static_cast<std::size_t>(n);
     }
     ok = ok && fchmod(fd, 0600) == 0 && fsync(fd) == 0;
+    const platform::FileProof made = platform::FileProof::ofDescriptor(fd);
     ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
+    if (ok && platform::RenameProvenFile(temp, made, path, over))
         return true;
-    ::unlink(temp.c_str());
+    platform::RemoveProvenFile(temp, made);
     return false;
 }
 

@@ -88,6 +88,15 @@ mode_t creationMask()
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error)
 {
     const fs::path target(path);
+    // The C runtime's fopen(path, "w") opens an existing file for writing: a file the user may not write
+    // (a checkout's read-only header) or a folder at its name is refused, and the library fails on it.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 &&
+        (S_ISDIR(existing.st_mode) || ::access(path.c_str(), W_OK) != 0)) {
+        const int refused = S_ISDIR(existing.st_mode) ? EISDIR : errno;
+        error = "cannot open " + path + " for writing: " + std::strerror(refused);
+        return false;
+    }
     std::error_code ec;
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), ec);

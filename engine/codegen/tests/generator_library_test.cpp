@@ -2,10 +2,17 @@
 
 #include "engine/records/text_field.h"
 #include "platform/core/message_service.h"
+#include "platform/core/process_signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -71,4 +78,36 @@ TEST(GeneratorLibrary, LoadAndEntryFailuresShowTheirMessages)
                                                             "Missing entry point in code generator"}));
     for (const auto& box : messages->boxes())
         EXPECT_EQ(box.caption, "Error");
+}
+
+// An interrupt that comes while the library generates or prints (from whatever thread takes it) waits until
+// the library has returned: the library finishes its work, and only then does the program end by it.
+TEST(GeneratorLibrary, GenerationAndPrintHoldInterruptsUntilTheLibraryReturns)
+{
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "PrintSystem" : "GenerateCode");
+        const std::string finished =
+            (std::filesystem::temp_directory_path() / ("korvane-generator-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove(finished);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::endOnInterruptsOnceReleased();
+            ::setenv("KORVANE_GENERATOR_FINISHED", finished.c_str(), 1);
+            platform::ScopedScriptedMessages messages;
+            CpuRecord cpu{};
+            ApplicationRecord application{};
+            setText(cpu.kernel.codeGeneratorLibrary, INTERRUPTING_GENERATOR);
+            const CodeGeneratorParams params{CallerGui, "1.12", print ? OperationPrintSystem : OperationGenerateCode, 0};
+            if (print)
+                CallPrintSystem(nullptr, cpu, application, nullptr, params);
+            else
+                CallGenerateCode(nullptr, cpu, application, nullptr, params);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_TRUE(std::filesystem::exists(finished)) << "the library was ended before it returned";
+        std::filesystem::remove(finished);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "engine/util/file_io.h"
 #include "engine/util/tests/scratch_dir.h"
+#include "platform/core/message_service.h"
 #include "platform/core/tests/run_unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -231,39 +232,118 @@ void killAtStep()
         ::raise(SIGKILL);
 }
 
-// A save of two files killed once both temporaries have names (before its commit), and once it has put a
-// first file in place (after it): the next open finishes it from its record, undoing or completing it. A
-// user's file that has taken the place of one of its temporaries under the same name stays: the record
-// names the very file the save made, not a name.
-TEST(FileCommitTest, AKilledSaveIsFinishedFromItsRecordAndOnlyItsOwnFilesGo)
+// In a child process, a commit of new versions of `first` and `second` killed at its step `step` (counted
+// from the first name given); true when the kill ended it.
+bool commitKilledAt(const std::string& first, const std::string& second, int step)
 {
-    for (const int step : {2, 3}) {
-        SCOPED_TRACE("killed at step " + std::to_string(step));
-        ScratchDir dir;
-        const std::string first = dir.write("a.app", "old a");
-        const std::string second = dir.write("b.app", "old b");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            FileCommit commit;
-            g_killAt = step;
-            const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
-            SetSaveStepHook(killAtStep);
-            ::_exit(written && commit.Commit() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        const auto left = namesStartingWith(dir, "a.apptemp.", "");
-        ASSERT_EQ(left.size(), 1u);
-        ASSERT_EQ(::unlink(dir.file(left[0]).c_str()), 0);
-        dir.write(left[0], "the user's");
-        FinishInterruptedSaveOf(second);
-        const bool undone = step == 2;
-        EXPECT_EQ(dir.read("a.app"), undone ? "old a" : "new a");
-        EXPECT_EQ(dir.read("b.app"), undone ? "old b" : "new b");
-        EXPECT_EQ(dir.read(left[0]), "the user's");
-        EXPECT_EQ(dir.fileCount(), 3u) << "the record and the save's other temporary are gone";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FileCommit commit;
+        g_killAt = step;
+        const bool written = ReplaceFileContents(first, "new a") && ReplaceFileContents(second, "new b");
+        SetSaveStepHook(killAtStep);
+        ::_exit(written && commit.Commit() ? 0 : 1);
     }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
+// A save of two files killed once both temporaries have names (before its commit), and once it has put a
+// first file in place (after it): the next open finishes it from its record, undoing or completing it, and
+// nothing of the save's own is left. Where a user's file has taken the place of one of its temporaries
+// under the same name, nothing is changed: the record and every file stay, and the user is told of each.
+TEST(FileCommitTest, AKilledSaveIsFinishedFromItsRecordOnlyWhereEveryFileProvesIt)
+{
+    for (const bool userFile : {false, true}) {
+        for (const int step : {2, 3}) {
+            SCOPED_TRACE("killed at step " + std::to_string(step) + (userFile ? ", a user's file at a temporary's name" : ""));
+            ScratchDir dir;
+            const std::string first = dir.write("a.app", "old a");
+            const std::string second = dir.write("b.app", "old b");
+            ASSERT_TRUE(commitKilledAt(first, second, step));
+            const auto left = namesStartingWith(dir, "a.apptemp.", "");
+            ASSERT_EQ(left.size(), 1u);
+            const std::string a = dir.read("a.app");
+            if (userFile) {
+                ASSERT_EQ(::unlink(dir.file(left[0]).c_str()), 0);
+                dir.write(left[0], "the user's");
+            }
+            platform::ScopedScriptedMessages messages;
+            FinishInterruptedSaveOf(second);
+            const bool undone = step == 2;
+            if (userFile) {
+                EXPECT_EQ(dir.read("a.app"), a);
+                EXPECT_EQ(dir.read("b.app"), "old b");
+                EXPECT_EQ(dir.read(left[0]), "the user's");
+                EXPECT_EQ(dir.fileCount(), 5u) << "the record and both temporaries stay";
+                ASSERT_EQ(messages->texts().size(), 1u);
+                EXPECT_NE(messages->texts()[0].find(left[0] + ": it is not the file the save made"), std::string::npos)
+                    << messages->texts()[0];
+                EXPECT_NE(messages->texts()[0].find(dir.path()), std::string::npos) << "the folder is named";
+            } else {
+                EXPECT_EQ(dir.read("a.app"), undone ? "old a" : "new a");
+                EXPECT_EQ(dir.read("b.app"), undone ? "old b" : "new b");
+                EXPECT_EQ(dir.fileCount(), 2u) << "the record and the save's temporaries are gone";
+                EXPECT_EQ(messages->texts(), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+// A save of files in two folders keeps a record in each, naming only that folder's files: killed after its
+// commit, each folder's open completes its own files and never reaches the other folder.
+TEST(FileCommitTest, ASaveAcrossFoldersKeepsARecordInEachThatReachesOnlyItsOwn)
+{
+    ScratchDir one;
+    ScratchDir two;
+    const std::string first = one.write("a.app", "old a");
+    const std::string second = two.write("b.app", "old b");
+    ASSERT_TRUE(commitKilledAt(first, second, 3));
+    EXPECT_EQ(one.fileCount(), 3u) << "a.app, its temporary and its folder's record";
+    EXPECT_EQ(two.fileCount(), 3u);
+    platform::ScopedScriptedMessages messages;
+    FinishInterruptedSaveOf(first);
+    EXPECT_EQ(one.read("a.app"), "new a");
+    EXPECT_EQ(one.fileCount(), 1u);
+    EXPECT_EQ(two.read("b.app"), "old b") << "the other folder is finished by its own open";
+    EXPECT_EQ(two.fileCount(), 3u);
+    FinishInterruptedSaveOf(second);
+    EXPECT_EQ(two.read("b.app"), "new b");
+    EXPECT_EQ(two.fileCount(), 1u);
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{});
+}
+
+// Files of the user's under the names a save's record takes: one holding only a record's first line is
+// no record a save can be proven to have written, so it stays (and the user is told once); with every name
+// taken the save fails, saying which file and why, and changes nothing.
+TEST(FileCommitTest, UserFilesUnderARecordsNamesStayAndASaveWithNoNameLeftSaysWhy)
+{
+    ScratchDir dir;
+    const std::string first = dir.write("a.app", "old a");
+    const std::string second = dir.write("b.app", "old b");
+    dir.write(".b.app.saving", "korvane save record 1\n");
+    platform::ScopedScriptedMessages messages;
+    for (int save = 0; save < 2; ++save) {
+        FileCommit commit;
+        ASSERT_TRUE(ReplaceFileContents(first, "new a " + std::to_string(save)) &&
+                    ReplaceFileContents(second, "new b " + std::to_string(save)));
+        EXPECT_TRUE(commit.Commit());
+    }
+    EXPECT_EQ(dir.read(".b.app.saving"), "korvane save record 1\n");
+    ASSERT_EQ(messages->texts().size(), 1u) << "told once a session";
+    EXPECT_NE(messages->texts()[0].find(".b.app.saving in " + dir.path() + " is named like a save's record"),
+              std::string::npos) << messages->texts()[0];
+    for (int choice = 1; choice < kSaveRecordChoices; ++choice)
+        dir.write(".b.app.saving" + std::to_string(choice), "the user's");
+    FileCommit commit;
+    ASSERT_TRUE(ReplaceFileContents(first, "newer a") && ReplaceFileContents(second, "newer b"));
+    EXPECT_FALSE(commit.Commit());
+    EXPECT_EQ(ReplaceFailureText(LastReplaceOutcome(), commit.failedFile(), {}, {}),
+              "Unable to write file " + second + ": no record of its save can be kept in its folder " + dir.path() +
+                  ", as every name one may have there (.b.app.saving to .b.app.saving9) is taken by another file");
+    EXPECT_EQ(dir.read("a.app"), "new a 1");
+    EXPECT_EQ(dir.read("b.app"), "new b 1");
+    EXPECT_EQ(dir.fileCount(), 12u);
 }
 
 // Another save that holds the folder (here the test, as another program would) is waited for; when it

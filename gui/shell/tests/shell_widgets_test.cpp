@@ -13,6 +13,8 @@
 #include "gui/shell/text_printer.h"
 #include "gui/shell/utility_params_dialog.h"
 
+#include "engine/util/tests/leftover_names.h"
+
 #include "platform/core/message_service.h"
 #include "platform/core/folder_entries.h"
 #include "platform/core/process_group.h"
@@ -264,7 +266,7 @@ TEST(CommandOutput, TemporaryFileModeReadsLinesAndRemovesTheFile)
     ASSERT_TRUE(waitFor([&] { return dialog.isDone(); }));
     qputenv("TMPDIR", previous);
     EXPECT_EQ(dialog.text(), "first\r\nsecond\r\n");
-    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     dialog.DestroyWindow();
 }
 
@@ -283,7 +285,7 @@ TEST(CommandOutput, TheShellsOwnErrorsShowInTheWindow)
         dialog.DestroyWindow();
     }
     qputenv("TMPDIR", previous);
-    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // Output without line ends, more than the window keeps: the window shows its tail under a line saying
@@ -632,37 +634,13 @@ TEST(CommandOutput, AProgramThatCrashesOrIsKilledLeavesNoProcessOfItsUtilityRunn
             const QDir left(QString::fromStdString(temporary + "/tmp"));
             const pid_t next = startRealProgram(std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgen", {}, temporary);
             ASSERT_GT(next, 0);
-            EXPECT_TRUE(waitLongFor([&] { return left.entryList({QStringLiteral("omb-output-*")}, QDir::Files).isEmpty(); }))
-                << left.entryList(QDir::Files).join(u' ').toStdString();
+            const auto leftOutput = [&] {
+                return left.entryList({QStringLiteral("omb-output-*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+            };
+            EXPECT_TRUE(waitLongFor([&] { return leftOutput().isEmpty(); })) << leftOutput().join(u' ').toStdString();
             endProgram(next);
         }
     }
-}
-
-// The program's own start removes the output files a run that did not end left in the temporary folder:
-// files of its naming that no run holds. A file a run still holds, and any other file, stay.
-TEST(RealProgram, ItsStartRemovesTheOutputFilesARunThatDidNotEndLeftBehind)
-{
-    const std::string program = std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgen";
-    ASSERT_TRUE(exists(program));
-    QTemporaryDir folder;
-    const std::string root = platform::toBytes(folder.path());
-    ASSERT_EQ(::mkdir((root + "/tmp").c_str(), 0700), 0);
-    const std::string left = root + "/tmp/" + shell::kOutputFilePrefix + "Left01";
-    const std::string held = root + "/tmp/" + shell::kOutputFilePrefix + "Held01";
-    const std::string other = root + "/tmp/notes.txt";
-    for (const std::string& path : {left, held, other})
-        std::ofstream(path) << "output";
-    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-    const pid_t child = startRealProgram(program, {}, root);
-    ASSERT_GT(child, 0);
-    EXPECT_TRUE(waitLongFor([&] { return !exists(left); }));
-    endProgram(child);
-    EXPECT_TRUE(exists(held));
-    EXPECT_TRUE(exists(other));
-    ::close(holder);
 }
 
 // The projects of the real program's recent list under root/config, latest first.
@@ -680,6 +658,67 @@ std::vector<std::string> recentProjects(const std::string& root)
         }
     }
     return projects;
+}
+
+// The program's own start removes the output a run that did not end left in the temporary folder: a
+// folder of a run's own, marked, whose output no run holds. Beside it every file of the user's named like
+// anything the start sweeps survives byte for byte: files and an unmarked folder named like command output,
+// a folder of the user's named like the instance's request folder, and files named like a save's
+// temporaries and records beside the project it opens.
+TEST(RealProgram, ItsStartRemovesOnlyWhatARunOfItsOwnLeftAndNoFileOfTheUsersNamedLikeIt)
+{
+    const std::string program = std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgen";
+    ASSERT_TRUE(exists(program));
+    QTemporaryDir folder;
+    const std::string root = platform::toBytes(folder.path());
+    for (const char* made : {"/tmp", "/run", "/project"})
+        ASSERT_EQ(::mkdir((root + made).c_str(), 0700), 0);
+    const std::string prefix = root + "/tmp/" + shell::kOutputFilePrefix;
+    // Output folders as runs make them: the output file, then the mark.
+    const auto runFolder = [&](const std::string& name) {
+        ::mkdir((prefix + name).c_str(), 0700);
+        std::ofstream(prefix + name + "/" + shell::kOutputFileName) << "output";
+        std::ofstream(prefix + name + "/" + shell::kOutputFolderMark) << shell::kOutputFolderMarkText;
+        return prefix + name;
+    };
+    const std::string left = runFolder("Left01");
+    const std::string held = runFolder("Held01");
+    const int holder = ::open((held + "/" + shell::kOutputFileName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    std::map<std::string, std::string> users;
+    const auto own = [&](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        users[path] = bytes;
+    };
+    own(prefix + "notes.txt", "the user's notes");
+    own(prefix + "Abc123", "the user's, named like old output");
+    ::mkdir((prefix + "mine").c_str(), 0700);
+    own(prefix + "mine/" + shell::kOutputFileName, "the user's own output");
+    own(root + "/tmp/notes.txt", "other notes");
+    const std::string requests = root + "/run/" + platform::toBytes(shell::SingleInstanceGuard::DefaultName()) + ".requests";
+    ::mkdir(requests.c_str(), 0700);
+    own(requests + "/00000000000000000001-000000001-1", "the user's, named like an old request");
+    const std::string demo = std::string(KORVANE_SOURCE_DIR_FALLBACK) + "/samples/demo";
+    const std::vector<std::string> files = {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"};
+    for (const std::string& name : files)
+        std::filesystem::copy_file(demo + "/" + name, root + "/project/" + name);
+    const engine::testing::PlantedFiles planted = engine::testing::PlantLeftoverLikeFiles(root + "/project", files);
+    const std::string project = root + "/project/demo.omb";
+    const pid_t child = startRealProgram(program, {project}, root);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitLongFor([&] { return !exists(left); })) << "the run's own output is removed";
+    EXPECT_TRUE(waitLongFor([&] { return recentProjects(root) == std::vector<std::string>{project}; }))
+        << "the project opened";
+    endProgram(child);
+    ::close(holder);
+    EXPECT_TRUE(exists(held + "/" + shell::kOutputFileName)) << "a run holds it";
+    for (const auto& [path, bytes] : users) {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << path;
+    }
+    EXPECT_EQ(engine::testing::ChangedOf(root + "/project", planted), std::vector<std::string>{});
+    std::printf("files of the user's named like what the start sweeps: %zu\n", users.size() + planted.size());
 }
 
 // While a first OMBAgen lives, a later start never runs beside it, whatever the first is doing: opening

@@ -7,6 +7,8 @@
 // Qt's file classes decode a path themselves: no path reaches the system through one of them, unless a
 // comment at the use says why bytes are kept ("Bytes kept: ...").
 
+#include "platform/core/tests/source_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,55 +56,8 @@ struct Finding {
     std::string what;
 };
 
-// Comments go; string literals keep their quotes but lose their contents, so a message that names a
-// function is no finding. Line breaks stay, so line numbers hold.
-std::string withoutCommentsAndTexts(const std::string& source, bool blankTexts)
-{
-    std::string out;
-    out.reserve(source.size());
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        const char c = source[i];
-        if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
-            while (i < source.size() && source[i] != '\n')
-                ++i;
-            if (i < source.size())
-                out += '\n';
-            continue;
-        }
-        if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
-            i += 2;
-            while (i + 1 < source.size() && !(source[i] == '*' && source[i + 1] == '/')) {
-                if (source[i] == '\n')
-                    out += '\n';
-                ++i;
-            }
-            ++i;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            out += c;
-            for (++i; i < source.size() && source[i] != c && source[i] != '\n'; ++i) {
-                if (source[i] == '\\' && i + 1 < source.size()) {
-                    if (!blankTexts)
-                        out += source[i];
-                    ++i;
-                }
-                if (!blankTexts)
-                    out += source[i];
-            }
-            if (i < source.size())
-                out += source[i];
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
-int lineOf(const std::string& text, std::size_t at)
-{
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-}
+using korvane::testing::LineOf;
+using korvane::testing::WithoutCommentsAndTexts;
 
 bool plainAscii(const std::string& literal)
 {
@@ -165,10 +120,10 @@ bool bytesKeptAt(const std::vector<std::string>& lines, int line)
 std::vector<Finding> conversionsIn(const std::string& source)
 {
     std::vector<Finding> findings;
-    const std::string code = withoutCommentsAndTexts(source, true);
+    const std::string code = WithoutCommentsAndTexts(source, true);
     static const std::regex call(std::string("(^|[^A-Za-z0-9_])(") + kConversions + ")(?![A-Za-z0-9_])");
     for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it)
-        findings.push_back({lineOf(code, static_cast<std::size_t>(it->position(2))), it->str(2)});
+        findings.push_back({LineOf(code, static_cast<std::size_t>(it->position(2))), it->str(2)});
     // Qt's path classes, unless a comment at the use says why bytes are kept. An include names the class
     // for the uses below it and is no use of its own.
     static const std::regex pathUse(std::string("(^|[^A-Za-z0-9_])(") + kPathClasses + ")(?![A-Za-z0-9_])");
@@ -176,16 +131,16 @@ std::vector<Finding> conversionsIn(const std::string& source)
     const std::string uses = std::regex_replace(code, include, "$1");
     const std::vector<std::string> lines = linesOf(source);
     for (auto it = std::sregex_iterator(uses.begin(), uses.end(), pathUse); it != std::sregex_iterator(); ++it) {
-        const int line = lineOf(uses, static_cast<std::size_t>(it->position(2)));
+        const int line = LineOf(uses, static_cast<std::size_t>(it->position(2)));
         if (!bytesKeptAt(lines, line))
             findings.push_back({line, "path through " + it->str(2)});
     }
     // Literals that become QStrings: ASCII only.
-    const std::string texts = withoutCommentsAndTexts(source, false);
+    const std::string texts = WithoutCommentsAndTexts(source, false);
     static const std::regex literal(R"((QStringLiteral\s*\(\s*|(^|[^A-Za-z0-9_])u)("([^"\\\n]|\\.)*"|'([^'\\\n]|\\.)*'))");
     for (auto it = std::sregex_iterator(texts.begin(), texts.end(), literal); it != std::sregex_iterator(); ++it) {
         if (!plainAscii(it->str(3)))
-            findings.push_back({lineOf(texts, static_cast<std::size_t>(it->position(3))), "literal " + it->str(3)});
+            findings.push_back({LineOf(texts, static_cast<std::size_t>(it->position(3))), "literal " + it->str(3)});
     }
     return findings;
 }
@@ -262,34 +217,16 @@ TEST(TextConversionLaw, TheCheckerSeesEveryPathThroughQtsFileClasses)
 
 TEST(TextConversionLaw, OnlyTheOneConversionConvertsTextInTheProgramsAndThePlugin)
 {
-    const char* rootVariable = std::getenv("KORVANE_SOURCE_DIR");
-    const fs::path root(rootVariable ? rootVariable : KORVANE_SOURCE_DIR_FALLBACK);
+    const fs::path root = korvane::testing::SourceRoot(KORVANE_SOURCE_DIR_FALLBACK);
     ASSERT_TRUE(fs::exists(root / kOneConversion));
-    std::size_t filesRead = 0;
     std::ostringstream report;
-    for (const char* top : {"gui", "platform", "plugin"}) {
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top)) {
-            if (!entry.is_regular_file())
-                continue;
-            const fs::path relative = fs::relative(entry.path(), root);
-            const std::string ext = relative.extension().string();
-            if (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc")
-                continue;
-            bool test = false;
-            for (const fs::path& part : relative) {
-                if (part == "tests" || part == "testing" || part == "fuzz")
-                    test = true;
-            }
-            if (test || relative == kOneConversion)
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream content;
-            content << in.rdbuf();
-            ++filesRead;
-            for (const Finding& f : conversionsIn(content.str()))
+    const std::size_t filesRead = korvane::testing::ForEachProductSource(
+        root, {"gui", "platform", "plugin"}, [&](const fs::path& relative, const std::string& content) {
+            if (relative == kOneConversion)
+                return;
+            for (const Finding& f : conversionsIn(content))
                 report << relative.string() << ':' << f.line << ": " << f.what << '\n';
-        }
-    }
+        });
     EXPECT_GT(filesRead, 100u);
     EXPECT_EQ(report.str(), "") << "convert through " << kOneConversion << " instead";
 }

@@ -7,6 +7,7 @@
 #include "sdk/codegen/generator_entries.h"
 
 #include "platform/core/program_path.h"
+#include "platform/core/tests/run_unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,32 @@ TEST_F(Generation, AFailedWriteKeepsTheFlags)
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("blocker"), std::string::npos) << result.error;
     EXPECT_EQ(fixture.application.projectCDirty, 1);
+}
+
+// An output the user may not write (a checkout's read-only header) or a folder at an output's name is
+// refused as fopen(..., "w") refuses it: the generation fails naming that file, which keeps its bytes and
+// mode.
+TEST_F(Generation, AnOutputFopenWouldRefuseFailsTheGenerationAndStaysAsItWas)
+{
+    const std::vector<std::string> written = generate(true).written;
+    ASSERT_GE(written.size(), 2u);
+    korvane::testing::OpenFolderToEveryone(scratch.path());
+    fs::permissions(written[0], static_cast<fs::perms>(0444));
+    const std::string before = readFile(written[0]);
+    const int readOnly = korvane::testing::RunUnprivileged([&] {
+        const GenerationResult again = generate(true);
+        return again.ok ? 1 : again.error.find(written[0]) == std::string::npos ? 2 : 0;
+    });
+    EXPECT_EQ(readOnly, 0);
+    EXPECT_EQ(readFile(written[0]), before);
+    EXPECT_EQ(fs::status(written[0]).permissions() & fs::perms::all, static_cast<fs::perms>(0444));
+    fs::permissions(written[0], static_cast<fs::perms>(0644));
+    fs::remove(written[1]);
+    fs::create_directory(written[1]);
+    const GenerationResult folder = generate(true);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_NE(folder.error.find(written[1] + " for writing: Is a directory"), std::string::npos) << folder.error;
+    EXPECT_TRUE(fs::is_directory(written[1]));
 }
 
 // The entries as the generator programs reach them: by name from the built library.
