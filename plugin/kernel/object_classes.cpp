@@ -114,20 +114,62 @@ uint32_t fieldMaximum(const LayoutTable& t, int field)
 // The field in which a live object of the kind keeps its own number (task field 5, thread field 7), else 0.
 int numberField(ObjectKind kind) { return kind == ObjectKind::Task ? 5 : kind == ObjectKind::Thread ? 7 : 0; }
 
-// A class record a kernel can have written: no more objects than a kernel can be configured with (and,
-// where the records keep their own numbers, than the number field holds), every record it claims in
-// memory the target has, no more static objects than objects; records at least as long as the object
-// layout's fields and a name length the generator can configure (0 when names are not kept). The stop
-// that says why it is not (StopNone when it is).
+// The kinds whose objects a task can wait on: a wait node keeps the number of the object (field 4).
+bool waitable(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Semaphore:
+    case ObjectKind::Mailbox:
+    case ObjectKind::Partition:
+    case ObjectKind::Queue:
+    case ObjectKind::Mutex:
+    case ObjectKind::Alarm:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The most objects of a class a kernel can be configured to hold, derived from the layout description:
+// no more than the model's class Maximum allows (kMostClassObjects); no more than the kernel can number in
+// the fields that keep its objects' numbers (a task's or a thread's own number, the object a wait node
+// waits on); and no more than the address space holds: records 0 to N, each at least as long as the object
+// layout's fields, and a name of name length + 1 units for each object when names are kept.
+uint64_t mostClassObjects(const ObjectClassRecord& r, std::optional<ObjectKind> kind)
+{
+    uint64_t most = kerneldata::kMostClassObjects;
+    if (!kind)
+        return most;
+    const LayoutTable& t = KindLayout(*kind);
+    auto numbered = [&most](uint32_t fieldMost) {
+        if (fieldMost != 0)
+            most = std::min<uint64_t>(most, fieldMost);
+    };
+    if (numberField(*kind))
+        numbered(fieldMaximum(t, numberField(*kind)));
+    if (waitable(*kind))
+        numbered(fieldMaximum(descriptorTable(&KwsDescriptor::waitNode), 4));
+    const uint64_t record = static_cast<uint64_t>(std::max<int64_t>(layoutExtent(t), 1));
+    const uint64_t name = r.nameLength > 0 ? static_cast<uint64_t>(r.nameLength) + 1 : 0;
+    const uint64_t units = uint64_t{1} << 32;
+    return std::min(most, (units - record) / (record + name));
+}
+
+// A class record a kernel can have written: records that lie somewhere (a stride above 0); no more objects
+// than a kernel can be configured to hold (mostClassObjects), every record it claims in memory the target
+// has, no more static objects than objects; records at least as long as the object layout's fields and a
+// name length the generator can configure (0 when names are not kept). The stop that says why it is not
+// (StopNone when it is).
 ListStop classRecordStop(const ObjectClassRecord& r, int cls)
 {
     const auto kind = kindOfClass(cls);
     const LayoutTable& t = kind ? KindLayout(*kind) : emptyTable();
-    const uint32_t numbers = kind && numberField(*kind) ? fieldMaximum(t, numberField(*kind)) : 0;
-    if (r.totalCount > kerneldata::kMostClassObjects || r.heldCount < r.totalCount ||
-        (numbers != 0 && r.totalCount > numbers))
+    // A stride of 0 or less places no object anywhere: said as such, before any count is judged by it.
+    if (r.stride <= 0)
+        return StopStride;
+    if (r.totalCount > mostClassObjects(r, kind) || r.heldCount < r.totalCount)
         return StopClaim;
-    if (r.stride <= 0 || r.staticCount > r.totalCount || r.nameLength < 0 ||
+    if (r.staticCount > r.totalCount || r.nameLength < 0 ||
         r.nameLength > kerneldata::kLongestNameLimit || layoutExtent(t) > r.stride)
         return StopRecord;
     return StopNone;
