@@ -31,6 +31,11 @@
 #include <functional>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Memory freed is given back at once, so a session's peak is what it holds, not what the sanitizer keeps.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
+#endif
+
 namespace {
 
 using K = simtarget::ObjectKind;
@@ -202,8 +207,8 @@ simtarget::GeneratedTarget largestConfigured(simtarget::TargetBuilder& b, uint32
 }
 
 // Loose bounds on what an object listed beyond the demo's adds: memory and debugger read calls, never time.
-constexpr double kMostBytesPerObject = 1e9;
-constexpr double kMostReadsPerObject = 1e9;
+constexpr double kMostBytesPerObject = 2048;
+constexpr double kMostReadsPerObject = 64;
 
 void BM_SessionAgainstTheDemo(benchmark::State& state)
 {

@@ -150,7 +150,10 @@ uint64_t mostClassObjects(const ObjectClassRecord& r, std::optional<ObjectKind> 
     if (waitable(*kind))
         numbered(fieldMaximum(descriptorTable(&KwsDescriptor::waitNode), 4));
     const uint64_t record = static_cast<uint64_t>(std::max<int64_t>(layoutExtent(t), 1));
-    const uint64_t name = r.nameLength > 0 ? static_cast<uint64_t>(r.nameLength) + 1 : 0;
+    // A name length no editor allows is the record's fault, said as such (classRecordStop).
+    const uint64_t name = r.nameLength > 0 && r.nameLength <= kerneldata::kLongestNameLimit
+                              ? static_cast<uint64_t>(r.nameLength) + 1
+                              : 0;
     const uint64_t units = uint64_t{1} << 32;
     return std::min(most, (units - record) / (record + name));
 }

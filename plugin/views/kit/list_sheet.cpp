@@ -1,6 +1,32 @@
 #include "plugin/views/kit/list_sheet.h"
 
+#include <cstring>
+
 namespace views {
+namespace {
+
+// The start of cell `logical` in a row's cells and its length.
+std::pair<std::size_t, std::size_t> cellSpan(const std::string& cells, int logical)
+{
+    std::size_t start = 0;
+    for (int c = 0; c < logical && start < cells.size(); ++c) {
+        const std::size_t end = cells.find('\0', start);
+        start = end == std::string::npos ? cells.size() : end + 1;
+    }
+    const std::size_t end = start < cells.size() ? cells.find('\0', start) : std::string::npos;
+    return end == std::string::npos ? std::pair{cells.size(), std::size_t{0}} : std::pair{start, end - start};
+}
+
+} // namespace
+
+ListSheet::Rows& ListSheet::rowsToChange()
+{
+    if (!m_rows)
+        m_rows = std::make_shared<Rows>();
+    else if (m_rows.use_count() > 1)
+        m_rows = std::make_shared<Rows>(*m_rows);
+    return *m_rows;
+}
 
 bool ColumnSpec::holds(const ColumnContext& context) const
 {
@@ -23,7 +49,7 @@ void ListSheet::setColumns(const std::vector<ColumnSpec>& columns, const ColumnC
     m_shown.clear();
     for (const ColumnSpec& spec : m_columns)
         m_shown.push_back(spec.holds(context));
-    m_rows.clear();
+    m_rows.reset();
 }
 
 void ListSheet::setColumnShown(int logical, bool shown)
@@ -59,7 +85,7 @@ int ListSheet::shownIndex(int logical) const
 
 int ListSheet::addRow(uint32_t itemData)
 {
-    m_rows.push_back(Row{std::vector<std::string>(m_columns.size()), itemData});
+    rowsToChange().push_back(Row{std::string(m_columns.size(), '\0'), itemData});
     return rowCount() - 1;
 }
 
@@ -67,25 +93,29 @@ void ListSheet::set(int row, int logical, const std::string& text)
 {
     if (row < 0 || row >= rowCount() || !isShown(logical))
         return;
-    m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(logical)] = text;
+    std::string& cells = rowsToChange()[static_cast<std::size_t>(row)].cells;
+    const auto [start, length] = cellSpan(cells, logical);
+    cells.replace(start, length, text.c_str(), std::strlen(text.c_str()));
 }
 
 std::string ListSheet::cell(int row, int logical) const
 {
     if (row < 0 || row >= rowCount() || !isShown(logical))
         return {};
-    return m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(logical)];
+    const std::string& cells = this->row(row).cells;
+    const auto [start, length] = cellSpan(cells, logical);
+    return cells.substr(start, length);
 }
 
 uint32_t ListSheet::itemData(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)].data : 0;
+    return row >= 0 && row < rowCount() ? this->row(row).data : 0;
 }
 
 void ListSheet::setItemData(int row, uint32_t data)
 {
     if (row >= 0 && row < rowCount())
-        m_rows[static_cast<std::size_t>(row)].data = data;
+        rowsToChange()[static_cast<std::size_t>(row)].data = data;
 }
 
 int ListSheet::addNoteRow(const std::string& text)
@@ -102,16 +132,16 @@ int ListSheet::addNoteRow(const std::string& text)
 void ListSheet::setNote(int row)
 {
     if (row >= 0 && row < rowCount())
-        m_rows[static_cast<std::size_t>(row)].note = true;
+        rowsToChange()[static_cast<std::size_t>(row)].note = true;
 }
 
-bool ListSheet::isNote(int row) const { return row >= 0 && row < rowCount() && m_rows[static_cast<std::size_t>(row)].note; }
+bool ListSheet::isNote(int row) const { return row >= 0 && row < rowCount() && this->row(row).note; }
 
 void ListSheet::clear()
 {
     m_columns.clear();
     m_shown.clear();
-    m_rows.clear();
+    m_rows.reset();
 }
 
 LogTable ListSheet::shownTable() const

@@ -8,6 +8,7 @@
 #include "plugin/views/data_log.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ public:
 
     // Appends a row; returns its index.
     int addRow(uint32_t itemData = 0);
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int rowCount() const { return m_rows ? static_cast<int>(m_rows->size()) : 0; }
     void set(int row, int logical, const std::string& text);
     std::string cell(int row, int logical) const;
     uint32_t itemData(int row) const;
@@ -62,21 +63,28 @@ public:
     int addNoteRow(const std::string& text); // in the first shown column after "#"
     void setNote(int row);
     bool isNote(int row) const;
-    void clearRows() { m_rows.clear(); }
+    void clearRows() { m_rows.reset(); }
     void clear();
 
     // Headers and cells of the shown columns, for the data log and the widgets.
     LogTable shownTable() const;
 
 private:
+    // A row keeps its cells in one text, each cell ended by a NUL (a cell ends at its first NUL), so a
+    // listed object costs its texts and a few words.
     struct Row {
-        std::vector<std::string> cells;
+        std::string cells;
         uint32_t data = 0;
         bool note = false;
     };
+    using Rows = std::vector<Row>;
+    // The rows to change: a copy of the sheet shares its rows until one of the two changes them.
+    Rows& rowsToChange();
+    const Row& row(int index) const { return (*m_rows)[static_cast<std::size_t>(index)]; }
+
     std::vector<ColumnSpec> m_columns;
     std::vector<bool> m_shown;
-    std::vector<Row> m_rows;
+    std::shared_ptr<Rows> m_rows;
 };
 
 } // namespace views
