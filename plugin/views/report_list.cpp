@@ -52,6 +52,7 @@ public:
     }
 
     int rows() const { return m_sheet.rowCount(); }
+    bool isMade(int row) const { return m_sheet.isMade(row); }
     int columns() const { return static_cast<int>(m_ids.size()); }
     bool isNote(int row) const { return m_sheet.isNote(row); }
     uint32_t itemData(int row) const { return m_sheet.itemData(row); }
@@ -211,21 +212,23 @@ void ReportList::autoSizeColumns()
     for (int c = 0; c < columnCount(); ++c) {
         int width = headerMetrics.horizontalAdvance(platform::toQString(m_model->title(c))) + 16;
         auto fit = [&](int r) { width = std::max(width, metrics.horizontalAdvance(platform::toQString(m_model->text(r, c))) + kCellMargin); };
+        // Notes do not widen a value's column, and rows made only when shown are not made for it.
+        auto measured = [this](int r) { return !m_model->isNote(r) && m_model->isMade(r); };
         if (rows <= kRowsMeasuredWhole) {
             for (int r = 0; r < rows; ++r)
-                if (!m_model->isNote(r)) // notes do not widen a value's column
+                if (measured(r))
                     fit(r);
         } else {
             // A long list: the longest texts of the column are measured (the widest is among them).
             std::size_t longest = 0;
             for (int r = 0; r < rows; ++r)
-                if (!m_model->isNote(r))
+                if (measured(r))
                     longest = std::max(longest, m_model->text(r, c).size());
-            int measured = 0;
-            for (int r = 0; r < rows && measured < kLongestMeasured; ++r)
-                if (!m_model->isNote(r) && m_model->text(r, c).size() + 2 >= longest) {
+            int fitted = 0;
+            for (int r = 0; r < rows && fitted < kLongestMeasured; ++r)
+                if (measured(r) && m_model->text(r, c).size() + 2 >= longest) {
                     fit(r);
-                    ++measured;
+                    ++fitted;
                 }
         }
         setColumnWidth(c, width);

@@ -19,6 +19,9 @@ std::pair<std::size_t, std::size_t> cellSpan(const std::string& cells, int logic
 
 } // namespace
 
+// Rows made when asked for are kept this many at a time.
+constexpr std::size_t kMadeRowsKept = 1024;
+
 ListSheet::Rows& ListSheet::rowsToChange()
 {
     if (!m_rows)
@@ -26,6 +29,36 @@ ListSheet::Rows& ListSheet::rowsToChange()
     else if (m_rows.use_count() > 1)
         m_rows = std::make_shared<Rows>(*m_rows);
     return *m_rows;
+}
+
+void ListSheet::addMadeRows(uint32_t first, uint32_t last, RowMaker make)
+{
+    if (first > last)
+        return;
+    Rows& rows = rowsToChange();
+    rows.makers.push_back(std::move(make));
+    const auto maker = static_cast<uint16_t>(rows.makers.size());
+    for (uint64_t n = first; n <= last; ++n)
+        rows.push_back(Row{std::string(), static_cast<uint32_t>(n), false, maker});
+}
+
+bool ListSheet::isMade(int row) const { return row >= 0 && row < rowCount() && this->row(row).maker == 0; }
+
+const std::string& ListSheet::cellsOf(int index) const
+{
+    const Row& r = row(index);
+    if (r.maker == 0)
+        return r.cells;
+    if (const auto made = m_made.cells.find(index); made != m_made.cells.end())
+        return made->second;
+    if (m_made.cells.size() >= kMadeRowsKept)
+        m_made.cells.clear();
+    ListSheet one;
+    one.m_columns = m_columns;
+    one.m_shown = m_shown;
+    const int madeRow = one.addRow(r.data);
+    m_rows->makers[static_cast<std::size_t>(r.maker - 1)](one, madeRow, r.data);
+    return m_made.cells[index] = one.row(madeRow).cells;
 }
 
 bool ColumnSpec::holds(const ColumnContext& context) const
@@ -50,12 +83,14 @@ void ListSheet::setColumns(const std::vector<ColumnSpec>& columns, const ColumnC
     for (const ColumnSpec& spec : m_columns)
         m_shown.push_back(spec.holds(context));
     m_rows.reset();
+    m_made = MadeCells();
 }
 
 void ListSheet::setColumnShown(int logical, bool shown)
 {
     if (logical >= 0 && logical < columnCount())
         m_shown[static_cast<std::size_t>(logical)] = shown;
+    m_made = MadeCells(); // rows made before were made for the columns then shown
 }
 
 bool ListSheet::isShown(int logical) const
@@ -93,6 +128,13 @@ void ListSheet::set(int row, int logical, const std::string& text)
 {
     if (row < 0 || row >= rowCount() || !isShown(logical))
         return;
+    if (!isMade(row)) { // a row changed is made for good
+        std::string made = cellsOf(row);
+        Row& changed = rowsToChange()[static_cast<std::size_t>(row)];
+        changed.cells = std::move(made);
+        changed.maker = 0;
+        m_made.cells.erase(row);
+    }
     std::string& cells = rowsToChange()[static_cast<std::size_t>(row)].cells;
     const auto [start, length] = cellSpan(cells, logical);
     cells.replace(start, length, text.c_str(), std::strlen(text.c_str()));
@@ -102,7 +144,7 @@ std::string ListSheet::cell(int row, int logical) const
 {
     if (row < 0 || row >= rowCount() || !isShown(logical))
         return {};
-    const std::string& cells = this->row(row).cells;
+    const std::string& cells = cellsOf(row);
     const auto [start, length] = cellSpan(cells, logical);
     return cells.substr(start, length);
 }
@@ -142,6 +184,7 @@ void ListSheet::clear()
     m_columns.clear();
     m_shown.clear();
     m_rows.reset();
+    m_made = MadeCells();
 }
 
 LogTable ListSheet::shownTable() const

@@ -4,6 +4,8 @@
 #include "plugin/views/kit/list_sheet.h"
 
 #include "plugin/kernel/object_classes.h"
+#include "plugin/kernel/target_access.h"
+#include "plugin/kernel/text_utils.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,6 +25,30 @@ inline kernel::ClassCounts ReadCounts(bool (*configured)(), int (*ensure)(), voi
 
 // The last object number of a class: static + dynamic.
 inline uint32_t LastObject(const kernel::ClassCounts& counts) { return counts[1] + counts[2]; }
+
+// The rows of a list made in its refresh; those after them are made when shown.
+inline constexpr uint32_t kRowsMadeInRefresh = 1024;
+
+// One row for each of objects `first` to `last`, written by `make`: the first kRowsMadeInRefresh in the
+// refresh, the others when they are first shown, so a listed object costs a few words until then. A row
+// shown after the target ran again keeps its number only: its values are for the next refresh to read.
+inline void AddObjectRows(ListSheet& sheet, uint32_t first, uint32_t last, const ListSheet::RowMaker& make)
+{
+    if (last < first)
+        return;
+    const uint32_t lastMadeNow = last - first < kRowsMadeInRefresh ? last : first + kRowsMadeInRefresh - 1;
+    for (uint64_t n = first; n <= lastMadeNow; ++n)
+        make(sheet, sheet.addRow(static_cast<uint32_t>(n)), static_cast<uint32_t>(n));
+    if (lastMadeNow == last)
+        return;
+    const uint64_t generation = kernel::TargetReadGeneration();
+    sheet.addMadeRows(lastMadeNow + 1, last, [generation, make](ListSheet& rowSheet, int row, uint32_t n) {
+        if (kernel::TargetReadGeneration() == generation)
+            make(rowSheet, row, n);
+        else
+            rowSheet.set(row, 0, kernel::DecimalText(static_cast<int32_t>(n)));
+    });
+}
 
 // Whether the class's objects were read: not when the class or its record fails its checks, nor when the
 // target refused the reads before any was read. Then no row of the class shows data, object 0's neither.
