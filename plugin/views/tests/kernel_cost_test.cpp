@@ -306,6 +306,41 @@ TEST(KernelCost, ARefreshOfABigKernelReadsEachShownByteOnce)
     EXPECT_LE(reads, shown + 4096); // and the kernel's own structures
 }
 
+// A long list makes its first rows in the refresh and the others when first shown: until then a row keeps
+// its object number, and its reads are not made. A row first shown after the target ran shows its number
+// only. A copy of the rows (the rows last read, the view's) keeps them as they were.
+TEST(KernelCost, ALongListMakesItsRowsWhenShown)
+{
+    constexpr uint32_t kSemaphores = 5000;
+    QuietEnvironment quiet;
+    GeneratedKernel k([](simtarget::TargetBuilder& b) { simtarget::BuildManySemaphores(b, kSemaphores); });
+    ASSERT_EQ(k.load(), 0);
+    kernel::ClassCounts counts;
+    kernel::FillClassCounts(counts, kernel::ClassOf(kernel::ObjectKind::Semaphore));
+    ListSheet sheet;
+    sheet.setColumns(SemaphoreColumns(), ColumnContext{counts[0], true, true, 0});
+    FillSemaphoreRows(sheet, counts);
+    ASSERT_EQ(sheet.rowCount(), static_cast<int>(kSemaphores));
+    const int firstLater = static_cast<int>(kRowsMadeInRefresh);
+    EXPECT_TRUE(sheet.isMade(firstLater - 1));
+    EXPECT_FALSE(sheet.isMade(firstLater));
+    EXPECT_EQ(sheet.itemData(4999), kSemaphores);
+    const uint64_t before = k.target().bytesRead;
+    EXPECT_EQ(sheet.cell(4999, SemaName), "Sem5000");
+    EXPECT_EQ(sheet.cell(4999, SemaState), "Wait"); // the task Waiter waits on it
+    EXPECT_GT(k.target().bytesRead, before); // read when shown
+
+    const ListSheet copy = sheet;
+    sheet.set(0, SemaName, "changed");
+    EXPECT_EQ(copy.cell(0, SemaName), "Sem1");
+    EXPECT_EQ(sheet.cell(0, SemaName), "changed");
+
+    kernel::DropTargetReadCache(); // the target ran
+    EXPECT_EQ(sheet.cell(3999, SemaNumber), "4000");
+    EXPECT_EQ(sheet.cell(3999, SemaName), "");
+    EXPECT_EQ(sheet.cell(firstLater - 1, SemaName), "Sem" + std::to_string(firstLater)); // made in the refresh
+}
+
 // Reset Statistics writes to the objects the list shows, which passed their checks, and to nothing else a
 // garbage class claims.
 TEST(KernelCost, ResetStatisticsWritesOnlyToTheObjectsShown)
