@@ -1,8 +1,9 @@
 // What a kernel session costs against the demo's: Initialize, every kernel window and its detail windows
 // opened, a stop, and every window closed, through the plug-in and the stand-in debugger. Three kernels,
 // each in a process of its own so that each one's peak memory is its own: the demo; the demo whose
-// semaphore class claims 2^20 objects over 48 MB of zeros (records no check tells from a kernel's); and
-// the largest healthy kernel the demo's models configure (every class at its model's Maximum). Reports
+// semaphore class claims 2^20 objects over 48 MB of zeros (records no check tells from a kernel's); a
+// healthy kernel of as many named semaphores; and the largest healthy kernel the demo's models configure
+// (every class at its model's Maximum). Reports
 // each session's peak resident memory growth, time and debugger read calls as ratios to the demo's, and
 // the growth and reads per object listed beyond the demo; fails when these exceed what a list of few
 // words per row costs.
@@ -216,23 +217,27 @@ void BM_SessionAgainstTheDemo(benchmark::State& state)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const uint32_t claimed = bench::Sized(1u << 20, 1u << 14);
     const uint32_t scale = bench::Sized(1u, 4u);
-    SessionCost demo, claim, largest;
+    SessionCost demo, claim, many, largest;
     for (auto _ : state) {
         demo = isolated([](simtarget::TargetBuilder& b) {
             simtarget::BuildDemo(b);
             return b.build();
         });
         claim = isolated([claimed](simtarget::TargetBuilder& b) { return zeroClaim(b, claimed); });
+        many = isolated([claimed](simtarget::TargetBuilder& b) {
+            simtarget::BuildManySemaphores(b, claimed);
+            return b.build();
+        });
         largest = isolated([scale](simtarget::TargetBuilder& b) { return largestConfigured(b, scale); });
     }
-    for (const SessionCost* c : {&demo, &claim, &largest})
+    for (const SessionCost* c : {&demo, &claim, &many, &largest})
         if (c->error[0] != 0) {
             state.SkipWithError(c->error);
             return;
         }
     auto ratio = [](double a, double b) { return a / std::max(b, 1e-9); };
     const double demoKb = std::max<double>(static_cast<double>(demo.growthKb), 1);
-    for (const auto& [name, c] : {std::pair{"claim", &claim}, std::pair{"largest", &largest}}) {
+    for (const auto& [name, c] : {std::pair{"claim", &claim}, std::pair{"many", &many}, std::pair{"largest", &largest}}) {
         const std::string n = name;
         state.counters[n + "_listed"] = static_cast<double>(c->listed);
         state.counters[n + "_memory_ratio"] = ratio(static_cast<double>(c->growthKb), demoKb);
@@ -247,20 +252,25 @@ void BM_SessionAgainstTheDemo(benchmark::State& state)
                     static_cast<unsigned long long>(demo.reads), static_cast<unsigned long long>(demo.listed));
     }
     // What an object listed beyond the demo's adds: memory and read calls. Wall time is reported, not judged.
-    const double extra = static_cast<double>(std::max<uint64_t>(claim.listed, demo.listed + 1) - demo.listed);
-    const double bytesPerObject = 1024.0 * (static_cast<double>(claim.growthKb) - static_cast<double>(demo.growthKb)) / extra;
-    const double readsPerObject = (static_cast<double>(claim.reads) - static_cast<double>(demo.reads)) / extra;
-    state.counters["claim_bytes_per_object"] = bytesPerObject;
-    state.counters["claim_reads_per_object"] = readsPerObject;
-    std::printf("claim: %.0f bytes and %.1f read calls a listed object beyond the demo's\n", bytesPerObject, readsPerObject);
+    bool tooCostly = false;
+    for (const auto& [name, c] : {std::pair{"claim", &claim}, std::pair{"many", &many}}) {
+        const std::string n = name;
+        const double extra = static_cast<double>(std::max<uint64_t>(c->listed, demo.listed + 1) - demo.listed);
+        const double bytes = 1024.0 * (static_cast<double>(c->growthKb) - static_cast<double>(demo.growthKb)) / extra;
+        const double reads = (static_cast<double>(c->reads) - static_cast<double>(demo.reads)) / extra;
+        state.counters[n + "_bytes_per_object"] = bytes;
+        state.counters[n + "_reads_per_object"] = reads;
+        std::printf("%s: %.0f bytes and %.1f read calls a listed object beyond the demo's\n", name, bytes, reads);
+        tooCostly = tooCostly || bytes > kMostBytesPerObject || reads > kMostReadsPerObject;
+    }
     if (claim.listed < claimed)
         state.SkipWithError("the claim over zeros, records a kernel may hold, was not listed whole");
+    else if (many.listed < claimed)
+        state.SkipWithError("the healthy kernel of as many semaphores was not listed whole");
     else if (largest.listed == 0)
         state.SkipWithError("the largest configured kernel listed nothing");
-    else if (bytesPerObject > kMostBytesPerObject)
-        state.SkipWithError("a listed object costs more memory than a row's few words and its share of the texts");
-    else if (readsPerObject > kMostReadsPerObject)
-        state.SkipWithError("a listed object costs more reads than its record and row");
+    else if (tooCostly)
+        state.SkipWithError("a listed object costs more memory or reads than a row's few words and its record");
 }
 
 BENCHMARK(BM_SessionAgainstTheDemo)->Unit(benchmark::kSecond)->Iterations(1);
