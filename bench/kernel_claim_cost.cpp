@@ -237,7 +237,8 @@ void BM_SessionAgainstTheDemo(benchmark::State& state)
         }
     auto ratio = [](double a, double b) { return a / std::max(b, 1e-9); };
     const double demoKb = std::max<double>(static_cast<double>(demo.growthKb), 1);
-    for (const auto& [name, c] : {std::pair{"claim", &claim}, std::pair{"many", &many}, std::pair{"largest", &largest}}) {
+    const std::pair<const char*, const SessionCost*> runs[] = {{"claim", &claim}, {"many", &many}, {"largest", &largest}};
+    for (const auto& [name, c] : runs) {
         const std::string n = name;
         state.counters[n + "_listed"] = static_cast<double>(c->listed);
         state.counters[n + "_memory_ratio"] = ratio(static_cast<double>(c->growthKb), demoKb);
@@ -246,7 +247,8 @@ void BM_SessionAgainstTheDemo(benchmark::State& state)
         std::printf("%s: %llu objects listed, peak memory %.2fx, time %.2fx, reads %.2fx the demo's (%llu kB, "
                     "%.2f s, %llu reads against %llu kB, %.2f s, %llu reads for %llu objects)\n",
                     name, static_cast<unsigned long long>(c->listed), ratio(static_cast<double>(c->growthKb), demoKb),
-                    ratio(c->seconds, demo.seconds), ratio(static_cast<double>(c->reads), static_cast<double>(demo.reads)),
+                    ratio(c->seconds, demo.seconds),
+                    ratio(static_cast<double>(c->reads), static_cast<double>(demo.reads)),
                     static_cast<unsigned long long>(c->growthKb), c->seconds, static_cast<unsigned long long>(c->reads),
                     static_cast<unsigned long long>(demo.growthKb), demo.seconds,
                     static_cast<unsigned long long>(demo.reads), static_cast<unsigned long long>(demo.listed));

@@ -162,7 +162,8 @@ bool claimFitsAddressSpace(const ObjectClassRecord& r, std::optional<ObjectKind>
                               ? static_cast<uint64_t>(r.nameLength) + 1
                               : 0;
     const uint64_t dynamicRecord = static_cast<uint64_t>(std::max(GetUnitSize(DynamicRecordSize), 0));
-    const uint64_t units = (uint64_t{r.totalCount} + 1) * record + statics * name + (r.totalCount - statics) * dynamicRecord;
+    const uint64_t units =
+        (uint64_t{r.totalCount} + 1) * record + statics * name + (r.totalCount - statics) * dynamicRecord;
     return units <= (uint64_t{1} << 32);
 }
 

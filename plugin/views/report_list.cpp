@@ -17,7 +17,10 @@ constexpr int kCellMargin = 12;
 constexpr int kRowsMeasuredWhole = 4096;
 constexpr int kLongestMeasured = 64;
 
-Qt::Alignment alignmentOf(Align align) { return (align == Align::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter; }
+Qt::Alignment alignmentOf(Align align)
+{
+    return (align == Align::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
 
 } // namespace
 
@@ -74,11 +77,15 @@ public:
 
     std::string title(int column) const
     {
-        return column >= 0 && column < columns() ? platform::toBytes(m_titles[static_cast<std::size_t>(column)]) : std::string();
+        return column >= 0 && column < columns() ? platform::toBytes(m_titles[static_cast<std::size_t>(column)])
+                                                 : std::string();
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows(); }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : columns(); }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : columns();
+    }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -211,7 +218,9 @@ void ReportList::autoSizeColumns()
     const int rows = rowCount();
     for (int c = 0; c < columnCount(); ++c) {
         int width = headerMetrics.horizontalAdvance(platform::toQString(m_model->title(c))) + 16;
-        auto fit = [&](int r) { width = std::max(width, metrics.horizontalAdvance(platform::toQString(m_model->text(r, c))) + kCellMargin); };
+        auto fit = [&](int r) {
+            width = std::max(width, metrics.horizontalAdvance(platform::toQString(m_model->text(r, c))) + kCellMargin);
+        };
         // Notes do not widen a value's column, and rows made only when shown are not made for it.
         auto measured = [this](int r) { return !m_model->isNote(r) && m_model->isMade(r); };
         if (rows <= kRowsMeasuredWhole) {

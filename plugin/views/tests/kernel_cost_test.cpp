@@ -171,7 +171,8 @@ Cost openEverythingAndStop(Garbage how, const GeneratedKernel::Build& build = &s
         cost.listed += uint64_t{counts[1]} + counts[2];
     }
     const std::vector<std::string> cells = allCells(manager);
-    cost.stoppedLists = countContaining(cells, "fails its checks") + countContaining(cells, "more than the target holds") +
+    cost.stoppedLists = countContaining(cells, "fails its checks") +
+                        countContaining(cells, "more than the target holds") +
                         countContaining(cells, "stride of 0 or less");
     cost.repeats = countContaining(cells, kRepeatedListText);
     cost.writes = target.writes.size();
