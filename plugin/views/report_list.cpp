@@ -34,6 +34,7 @@ public:
     {
         beginResetModel();
         m_sheet = sheet;
+        m_madeNotesShown = 0;
         m_ids = sheet.shownColumns();
         m_alignments.clear();
         m_titles.clear();
@@ -56,6 +57,34 @@ public:
 
     int rows() const { return m_sheet.rowCount(); }
     bool isMade(int row) const { return m_sheet.isMade(row); }
+
+    // The notes rows made when shown found (a list that repeats) that the list does not show yet.
+    std::vector<std::string> madeNotesNotShown() const
+    {
+        std::vector<std::string> notes;
+        const std::vector<std::string>& found = m_sheet.notesOfMadeRows();
+        for (std::size_t i = m_madeNotesShown; i < found.size(); ++i) {
+            bool shown = false;
+            for (int r = 0; r < rows() && !shown; ++r)
+                shown = m_sheet.isNote(r) && text(r, 0) == found[i];
+            if (!shown)
+                notes.push_back(found[i]);
+        }
+        return notes;
+    }
+
+    // Adds those notes at the end of the list.
+    void showMadeNotes()
+    {
+        m_notesPosted = false;
+        const std::vector<std::string> notes = madeNotesNotShown();
+        m_madeNotesShown = m_sheet.notesOfMadeRows().size();
+        for (const std::string& note : notes) {
+            beginInsertRows(QModelIndex(), rows(), rows());
+            m_sheet.addNoteRow(note);
+            endInsertRows();
+        }
+    }
     int columns() const { return static_cast<int>(m_ids.size()); }
     bool isNote(int row) const { return m_sheet.isNote(row); }
     uint32_t itemData(int row) const { return m_sheet.itemData(row); }
@@ -93,8 +122,16 @@ public:
             return {};
         const bool note = m_sheet.isNote(index.row());
         switch (role) {
-        case Qt::DisplayRole:
-            return platform::toQString(text(index.row(), index.column()));
+        case Qt::DisplayRole: {
+            const QString shown = platform::toQString(text(index.row(), index.column()));
+            // A row made now may have found a note for the list's end: added once the view is done drawing.
+            if (!m_notesPosted && m_sheet.notesOfMadeRows().size() > m_madeNotesShown) {
+                m_notesPosted = true;
+                auto* self = const_cast<SheetModel*>(this);
+                QMetaObject::invokeMethod(self, [self] { self->showMadeNotes(); }, Qt::QueuedConnection);
+            }
+            return shown;
+        }
         case Qt::ToolTipRole:
             return note && index.column() == 0 ? QVariant(platform::toQString(text(index.row(), 0))) : QVariant();
         case Qt::TextAlignmentRole:
@@ -122,6 +159,8 @@ public:
 
 private:
     ListSheet m_sheet; // shares the window's rows
+    std::size_t m_madeNotesShown = 0;
+    mutable bool m_notesPosted = false;
     std::vector<int> m_ids;
     std::vector<Qt::Alignment> m_alignments;
     std::vector<QString> m_titles;
@@ -169,6 +208,11 @@ ReportList::ReportList(QWidget* parent) : QTreeView(parent), m_model(new SheetMo
     // whatever the width of the columns.
     header()->setStretchLastSection(true);
     header()->setSectionsMovable(false);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int r = first; r <= last; ++r)
+            if (m_model->isNote(r))
+                setFirstColumnSpanned(r, QModelIndex(), true);
+    });
 }
 
 ReportList::~ReportList() = default;
@@ -278,6 +322,13 @@ LogTable ReportList::table() const
         std::vector<std::string> cells;
         for (int c = 0; c < columnCount(); ++c)
             cells.push_back(cellText(r, c));
+        table.rows.push_back(std::move(cells));
+    }
+    // What the rows made for this table found, as the list will show it.
+    for (const std::string& note : m_model->madeNotesNotShown()) {
+        std::vector<std::string> cells(static_cast<std::size_t>(columnCount()));
+        if (!cells.empty())
+            cells.front() = note;
         table.rows.push_back(std::move(cells));
     }
     return table;

@@ -1,5 +1,6 @@
 #include "plugin/views/kit/list_sheet.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace views {
@@ -58,6 +59,16 @@ const std::string& ListSheet::cellsOf(int index) const
     one.m_shown = m_shown;
     const int madeRow = one.addRow(r.data);
     m_rows->makers[static_cast<std::size_t>(r.maker - 1)](one, madeRow, r.data);
+    for (int note = madeRow + 1; note < one.rowCount(); ++note) {
+        if (!one.isNote(note))
+            continue;
+        for (int logical : one.shownColumns())
+            if (std::string text = one.cell(note, logical); !text.empty()) {
+                if (std::find(m_made.notes.begin(), m_made.notes.end(), text) == m_made.notes.end())
+                    m_made.notes.push_back(std::move(text));
+                break;
+            }
+    }
     return m_made.cells[index] = one.row(madeRow).cells;
 }
 

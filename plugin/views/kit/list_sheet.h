@@ -54,13 +54,16 @@ public:
 
     // Appends a row; returns its index.
     int addRow(uint32_t itemData = 0);
-    // Writes the cells of row `row` of a sheet for object `n`.
+    // Writes the cells of row `row` of a sheet for object `n` (and may add note rows after it).
     using RowMaker = std::function<void(ListSheet& sheet, int row, uint32_t n)>;
     // Appends the rows of objects `first` to `last`, whose cells `make` writes when one of them is first
     // asked for (into a sheet of that row alone): until then such a row keeps its object number only.
     void addMadeRows(uint32_t first, uint32_t last, RowMaker make);
     // False for a row whose cells are not made yet.
     bool isMade(int row) const;
+    // The notes the rows made when asked for added after their own row (a list that repeats), each once,
+    // in the order found; the list shows them at its end.
+    const std::vector<std::string>& notesOfMadeRows() const { return m_made.notes; }
     int rowCount() const { return m_rows ? static_cast<int>(m_rows->size()) : 0; }
     void set(int row, int logical, const std::string& text);
     std::string cell(int row, int logical) const;
@@ -101,9 +104,11 @@ private:
         MadeCells& operator=(const MadeCells&)
         {
             cells.clear();
+            notes.clear();
             return *this;
         }
         std::unordered_map<int, std::string> cells;
+        std::vector<std::string> notes;
     };
     // The rows to change: a copy of the sheet shares its rows until one of the two changes them.
     Rows& rowsToChange();

@@ -342,6 +342,41 @@ TEST(KernelCost, ALongListMakesItsRowsWhenShown)
     EXPECT_EQ(sheet.cell(firstLater - 1, SemaName), "Sem" + std::to_string(firstLater)); // made in the refresh
 }
 
+// A linked list that repeats in a row made when shown (here the wait list of the last of 2,000 semaphores,
+// a node linked to itself) is said in a row at the list's end, once, and in the data log's copy.
+TEST(KernelCost, ARepeatInARowMadeWhenShownIsSaidInARow)
+{
+    constexpr uint32_t kSemaphores = 2000;
+    QuietEnvironment quiet;
+    GeneratedKernel k([](simtarget::TargetBuilder& b) {
+        simtarget::BuildManySemaphores(b, kSemaphores);
+        const uint32_t node = b.allocate(b.waitNodeSize());
+        const simtarget::LayoutTable& wait = b.layout(simtarget::Structure::WaitNode);
+        b.setStructField(wait, node, 4, kSemaphores);
+        b.setStructField(wait, node, 6, b.objectAddress(kernel::ObjectKind::Task, 1), true);
+        b.setStructField(wait, node, 1, node, true);
+        b.setStructField(b.layout(simtarget::Structure::WaitHeader),
+                         b.objectAddress(kernel::ObjectKind::Semaphore, kSemaphores), 2, node, true);
+    });
+    ASSERT_EQ(k.load(), 0);
+    WindowManager manager;
+    auto* window = OpenDisplay<ObjectListWindow>(manager, 3, 1001);
+    ASSERT_NE(window, nullptr);
+    ReportList& list = *window->list();
+    ASSERT_EQ(list.rowCount(), static_cast<int>(kSemaphores)); // the repeat is not found yet
+    EXPECT_EQ(list.table().rows.back().front(), kRepeatedListText);
+    list.scrollToBottom();
+    for (int round = 0; round < 2; ++round) { // the last rows drawn, then drawn again
+        list.viewport()->repaint();
+        drainEvents();
+    }
+    ASSERT_EQ(list.rowCount(), static_cast<int>(kSemaphores) + 1);
+    EXPECT_TRUE(list.isNoteRow(static_cast<int>(kSemaphores)));
+    EXPECT_EQ(list.cellText(static_cast<int>(kSemaphores), 0), kRepeatedListText);
+    EXPECT_EQ(list.cellText(static_cast<int>(kSemaphores) - 1, 1), "Sem2000");
+    manager.CloseAllWindows();
+}
+
 // Reset Statistics writes to the objects the list shows, which passed their checks, and to nothing else a
 // garbage class claims.
 TEST(KernelCost, ResetStatisticsWritesOnlyToTheObjectsShown)

@@ -26,30 +26,6 @@ inline kernel::ClassCounts ReadCounts(bool (*configured)(), int (*ensure)(), voi
 // The last object number of a class: static + dynamic.
 inline uint32_t LastObject(const kernel::ClassCounts& counts) { return counts[1] + counts[2]; }
 
-// The rows of a list made in its refresh; those after them are made when shown.
-inline constexpr uint32_t kRowsMadeInRefresh = 1024;
-
-// One row for each of objects `first` to `last`, written by `make`: the first kRowsMadeInRefresh in the
-// refresh, the others when they are first shown, so a listed object costs a few words until then. A row
-// shown after the target ran again keeps its number only: its values are for the next refresh to read.
-inline void AddObjectRows(ListSheet& sheet, uint32_t first, uint32_t last, const ListSheet::RowMaker& make)
-{
-    if (last < first)
-        return;
-    const uint32_t lastMadeNow = last - first < kRowsMadeInRefresh ? last : first + kRowsMadeInRefresh - 1;
-    for (uint64_t n = first; n <= lastMadeNow; ++n)
-        make(sheet, sheet.addRow(static_cast<uint32_t>(n)), static_cast<uint32_t>(n));
-    if (lastMadeNow == last)
-        return;
-    const uint64_t generation = kernel::TargetReadGeneration();
-    sheet.addMadeRows(lastMadeNow + 1, last, [generation, make](ListSheet& rowSheet, int row, uint32_t n) {
-        if (kernel::TargetReadGeneration() == generation)
-            make(rowSheet, row, n);
-        else
-            rowSheet.set(row, 0, kernel::DecimalText(static_cast<int32_t>(n)));
-    });
-}
-
 // Whether the class's objects were read: not when the class or its record fails its checks, nor when the
 // target refused the reads before any was read. Then no row of the class shows data, object 0's neither.
 inline bool ObjectsRead(const kernel::ClassCounts& counts)
@@ -83,6 +59,35 @@ inline constexpr const char* kStackNotRead = "could not be read";
 inline constexpr const char* kReadsRefusedText = "... the target refused some reads: shown as last read";
 // The same for a window that had read nothing before: it shows no value.
 inline constexpr const char* kReadsRefusedNothingText = "... the target refused the reads: nothing read yet";
+
+// The rows of a list made in its refresh; those after them are made when shown.
+inline constexpr uint32_t kRowsMadeInRefresh = 1024;
+
+// One row for each of objects `first` to `last`, written by `make`: the first kRowsMadeInRefresh in the
+// refresh, the others when they are first shown, so a listed object costs a few words until then. A row
+// shown after the target ran again keeps its number only: its values are for the next refresh to read. A
+// linked list that repeats while a row is made when shown is said in a row at the list's end, as in a refresh.
+inline void AddObjectRows(ListSheet& sheet, uint32_t first, uint32_t last, const ListSheet::RowMaker& make)
+{
+    if (last < first)
+        return;
+    const uint32_t lastMadeNow = last - first < kRowsMadeInRefresh ? last : first + kRowsMadeInRefresh - 1;
+    for (uint64_t n = first; n <= lastMadeNow; ++n)
+        make(sheet, sheet.addRow(static_cast<uint32_t>(n)), static_cast<uint32_t>(n));
+    if (lastMadeNow == last)
+        return;
+    const uint64_t generation = kernel::TargetReadGeneration();
+    sheet.addMadeRows(lastMadeNow + 1, last, [generation, make](ListSheet& rowSheet, int row, uint32_t n) {
+        if (kernel::TargetReadGeneration() != generation) {
+            rowSheet.set(row, 0, kernel::DecimalText(static_cast<int32_t>(n)));
+            return;
+        }
+        const kernel::RefreshWalks walks;
+        make(rowSheet, row, n);
+        if (walks.repeated())
+            rowSheet.addNoteRow(kRepeatedListText);
+    });
+}
 
 // The text of the row that ends a list cut before the last object its class claims, by why it is cut:
 // "... object #N fails its checks: M more not read" at an object whose record fails its checks (M the
