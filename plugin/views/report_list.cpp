@@ -85,6 +85,7 @@ public:
             endInsertRows();
         }
     }
+
     int columns() const { return static_cast<int>(m_ids.size()); }
     bool isNote(int row) const { return m_sheet.isNote(row); }
     uint32_t itemData(int row) const { return m_sheet.itemData(row); }
