@@ -39,6 +39,9 @@ void ListSheet::addMadeRows(uint32_t first, uint32_t last, RowMaker make)
     Rows& rows = rowsToChange();
     rows.makers.push_back(std::move(make));
     const auto maker = static_cast<uint16_t>(rows.makers.size());
+    // Room for the rows and the few notes a list ends with, so a long list is not copied as it grows.
+    constexpr std::size_t kNotesAfter = 8;
+    rows.reserve(rows.size() + (std::size_t{last} - first + 1) + kNotesAfter);
     for (uint64_t n = first; n <= last; ++n)
         rows.push_back(Row{std::string(), static_cast<uint32_t>(n), false, maker});
 }
