@@ -1,12 +1,11 @@
 // What a kernel session costs against the demo's: Initialize, every kernel window and its detail windows
-// opened, a stop, and every window closed, through the plug-in and the stand-in debugger. Three kernels,
-// each in a process of its own so that each one's peak memory is its own: the demo; the demo whose
-// semaphore class claims 2^20 objects over 48 MB of zeros (records no check tells from a kernel's); a
-// healthy kernel of as many named semaphores; and the largest healthy kernel the demo's models configure
-// (every class at its model's Maximum). Reports
-// each session's peak resident memory growth, time and debugger read calls as ratios to the demo's, and
-// the growth and reads per object listed beyond the demo; fails when these exceed what a list of few
-// words per row costs.
+// opened, a stop, and every window closed, through the plug-in and the stand-in debugger. Four kernels, each
+// in a process of its own so that each one's peak memory is its own: the demo; the demo whose semaphore
+// class claims 2^20 objects over 48 MB of zeros (records no check tells from a kernel's); a healthy kernel
+// of as many named semaphores; and the largest healthy kernel the demo's models configure (every class at
+// its model's Maximum). Reports each session's peak resident memory growth, time and debugger read calls
+// as ratios to the demo's, and the growth and reads per object listed beyond the demo's; fails when these
+// exceed what a list of few words a row costs, or when a kernel is not listed whole.
 #include "bench/quick.h"
 #include "bench/sim_session.h"
 #include "plugin/kernel/class_record.h"
