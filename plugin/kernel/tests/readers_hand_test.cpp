@@ -255,6 +255,16 @@ TEST(HandClasses, CountsAreBoundedByTheMemoryTheyClaim)
     EXPECT_EQ(FormatSemaName(1), "<Semaphore #1: not read, the class record gives a stride of 0 or less>");
     GetMailboxCounts(counts);
     EXPECT_EQ(counts, (ClassCounts{0, 0, 0, 5000000, StopClaim}));
+    // At the edge: tasks of 80 bytes with 1,024-byte names fill the address space at 3,890,368; one more is
+    // no kernel's. (In memory that reads 0 everywhere task #1 does not hold its number: the list stops there.)
+    for (const uint32_t tasks : {3890368u, 3890369u}) {
+        HandKernel edge;
+        edge.addClass(K::Task, 0x100000, 0, tasks, tasks, 0x200000, 1023, 0, 80);
+        edge.target.setFailUnmapped(false);
+        ASSERT_EQ(edge.load(), LoadOk);
+        GetTaskCounts(counts);
+        EXPECT_EQ(counts[kCountsStop], tasks == 3890368u ? StopCheck : StopClaim) << tasks;
+    }
 }
 
 // Names show every character that moves or hides the text around it escaped, so no two read alike.
