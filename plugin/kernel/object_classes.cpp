@@ -114,20 +114,74 @@ uint32_t fieldMaximum(const LayoutTable& t, int field)
 // The field in which a live object of the kind keeps its own number (task field 5, thread field 7), else 0.
 int numberField(ObjectKind kind) { return kind == ObjectKind::Task ? 5 : kind == ObjectKind::Thread ? 7 : 0; }
 
-// A class record a kernel can have written: no more objects than a kernel can be configured with (and,
-// where the records keep their own numbers, than the number field holds), every record it claims in
-// memory the target has, no more static objects than objects; records at least as long as the object
-// layout's fields and a name length the generator can configure (0 when names are not kept). The stop
-// that says why it is not (StopNone when it is).
+// The kinds whose objects a task can wait on: a wait node keeps the number of the object (field 4).
+bool waitable(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Semaphore:
+    case ObjectKind::Mailbox:
+    case ObjectKind::Partition:
+    case ObjectKind::Queue:
+    case ObjectKind::Mutex:
+    case ObjectKind::Alarm:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The most objects of a class a kernel can be configured to hold, derived from the layout description:
+// no more than the model's class Maximum allows (kMostClassObjects), and no more than the kernel can number
+// in the fields that keep its objects' numbers (a task's or a thread's own number, the object a wait node
+// waits on).
+uint64_t mostClassObjects(std::optional<ObjectKind> kind)
+{
+    uint64_t most = kerneldata::kMostClassObjects;
+    if (!kind)
+        return most;
+    auto numbered = [&most](uint32_t fieldMost) {
+        if (fieldMost != 0)
+            most = std::min<uint64_t>(most, fieldMost);
+    };
+    if (numberField(*kind))
+        numbered(fieldMaximum(KindLayout(*kind), numberField(*kind)));
+    if (waitable(*kind))
+        numbered(fieldMaximum(descriptorTable(&KwsDescriptor::waitNode), 4));
+    return most;
+}
+
+// The units a kernel needs for the objects a class record claims fit the address space: records 0 to the
+// total, each at least as long as the object layout's fields, a name of name length + 1 units for each
+// static object when names are kept, and a dynamic record for each dynamic one.
+bool claimFitsAddressSpace(const ObjectClassRecord& r, std::optional<ObjectKind> kind)
+{
+    const uint64_t record = static_cast<uint64_t>(std::max<int64_t>(kind ? layoutExtent(KindLayout(*kind)) : 0, 1));
+    const uint64_t statics = std::min(r.staticCount, r.totalCount);
+    // A name length no editor allows is the record's fault, said as such (classRecordStop).
+    const uint64_t name = r.namePool != 0 && r.nameLength >= 0 && r.nameLength <= kerneldata::kLongestNameLimit
+                              ? static_cast<uint64_t>(r.nameLength) + 1
+                              : 0;
+    const uint64_t dynamicRecord = static_cast<uint64_t>(std::max(GetUnitSize(DynamicRecordSize), 0));
+    const uint64_t units =
+        (uint64_t{r.totalCount} + 1) * record + statics * name + (r.totalCount - statics) * dynamicRecord;
+    return units <= (uint64_t{1} << 32);
+}
+
+// A class record a kernel can have written: records that lie somewhere (a stride above 0); no more objects
+// than a kernel can be configured to hold (mostClassObjects) and place (claimFitsAddressSpace), every record
+// it claims in memory the target has, no more static objects than objects; records at least as long as
+// the object layout's fields and a name length the generator can configure (0 when names are not kept).
+// The stop that says why it is not (StopNone when it is).
 ListStop classRecordStop(const ObjectClassRecord& r, int cls)
 {
     const auto kind = kindOfClass(cls);
     const LayoutTable& t = kind ? KindLayout(*kind) : emptyTable();
-    const uint32_t numbers = kind && numberField(*kind) ? fieldMaximum(t, numberField(*kind)) : 0;
-    if (r.totalCount > kerneldata::kMostClassObjects || r.heldCount < r.totalCount ||
-        (numbers != 0 && r.totalCount > numbers))
+    // A stride of 0 or less places no object anywhere: said as such, before any count is judged by it.
+    if (r.stride <= 0)
+        return StopStride;
+    if (r.totalCount > mostClassObjects(kind) || !claimFitsAddressSpace(r, kind) || r.heldCount < r.totalCount)
         return StopClaim;
-    if (r.stride <= 0 || r.staticCount > r.totalCount || r.nameLength < 0 ||
+    if (r.staticCount > r.totalCount || r.nameLength < 0 ||
         r.nameLength > kerneldata::kLongestNameLimit || layoutExtent(t) > r.stride)
         return StopRecord;
     return StopNone;

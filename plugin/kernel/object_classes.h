@@ -34,6 +34,7 @@ enum ListStop : uint32_t {
     StopClaim = 2,   // the class claims more objects than a kernel holds or its memory has: none is read
     StopRefused = 3, // the target refused the reads (the count is the one last read)
     StopRecord = 4,  // the class record fails its checks (record size, name length): none is read
+    StopStride = 5,  // the class record gives a stride of 0 or less, so its objects have no records: none is read
 };
 // The name of a static object whose name the target does not give.
 constexpr const char* kNameNotRead = "could not be read";

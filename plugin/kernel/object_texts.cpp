@@ -48,15 +48,23 @@ std::string nameOf(ObjectKind kind, uint32_t n)
 }
 
 // A name may hold any bytes (a dynamic one is the caller's text): each control character is shown as its
-// escape ("\t", "\n", "\r", else "\x" and two hex digits) and a backslash as "\\", so every name reads
-// as the target holds it and no two names read alike.
+// escape ("\t", "\n", "\r", else "\x" and two hex digits), each character that shows nothing or moves the
+// text around it (a bidirectional override, a zero-width space) as "\u" and four hex digits, and a
+// backslash as "\\", so every name reads as the target holds it and no two names read alike.
 std::string printable(std::string text)
 {
     if (text.size() > kShownNameLength)
         text.resize(kShownNameLength);
     std::string shown;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
+        uint32_t codePoint = 0;
+        if (const std::size_t length = InvisibleCharacterLength(text, i, codePoint)) {
+            shown += (boost::format("\\u%04X") % codePoint).str();
+            i += length - 1;
+            continue;
+        }
         if (c == '\\') {
             shown += "\\\\";
             continue;
@@ -265,6 +273,9 @@ std::optional<std::string> pastCutText(int cls, uint32_t n)
     switch (counts[kCountsStop]) {
     case StopClaim:
         reason = "the class claims " + std::to_string(r->totalCount) + " objects, more than the target holds";
+        break;
+    case StopStride:
+        reason = "the class record gives a stride of 0 or less";
         break;
     case StopRecord:
         reason = "the class record fails its checks";

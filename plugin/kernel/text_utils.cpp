@@ -13,6 +13,28 @@ std::string DecimalText(int32_t value) { return (boost::format("%d") % value).st
 std::string UnsignedText(uint32_t value) { return (boost::format("%u") % value).str(); }
 std::string UnsignedLongText(uint32_t value) { return (boost::format("%lu") % value).str(); }
 
+std::size_t InvisibleCharacterLength(const std::string& text, std::size_t at, uint32_t& codePoint)
+{
+    const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const auto continuation = [&byte](std::size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
+    const unsigned lead = byte(at);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF && continuation(at + 1)) {
+        codePoint = ((lead & 0x1Fu) << 6) | (byte(at + 1) & 0x3Fu);
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF && continuation(at + 1) && continuation(at + 2)) {
+        codePoint = ((lead & 0x0Fu) << 12) | ((byte(at + 1) & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu);
+        length = codePoint >= 0x800 ? 3 : 0; // an overlong form is no character
+    }
+    if (length == 0)
+        return 0;
+    const uint32_t c = codePoint;
+    const bool invisible = (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x61C || c == 0x180E ||
+                           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+                           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+    return invisible ? length : 0;
+}
+
 std::string HexText(uint32_t value, int digits, bool prefixed, bool upper)
 {
     std::string format = "%";

@@ -1,6 +1,7 @@
 #pragma once
 // Number, string and path texts shared by the object windows.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,11 @@ std::string ConcatCStringLeft(const char* left, const std::string& text);
 std::string SeparatorIf(int flag);                          // " " or ""
 std::string SeparatorIfNotEmpty(const std::string& text);   // " " or ""
 std::string SeparatorIfMissing(const std::string& text, const std::string& separator);
+// The length in bytes of the UTF-8 character at `at` when it is one that shows nothing or moves the text
+// around it (a C1 control, a soft hyphen, a zero-width or joining character, a line or paragraph
+// separator, a bidirectional mark, embedding, override or isolate, a byte-order mark), its code point
+// stored in `codePoint`; else 0.
+std::size_t InvisibleCharacterLength(const std::string& text, std::size_t at, uint32_t& codePoint);
 
 bool FindFileExists(const std::string& path);
 // The folder of a path ("" for a bare file name), '\' and '/' both separating.

@@ -1,22 +1,26 @@
 #pragma once
-// The report-style list of the kernel windows: a flat tree widget showing a ListSheet (shown columns,
+// The report-style list of the kernel windows: a flat tree view showing a ListSheet (shown columns,
 // their alignment and widths, rows with their item data), single full-row selection, and the list
-// operations the windows share.
+// operations the windows share. The view keeps no item of its own per row: it shows the sheet's rows
+// (shared with the window's sheet) and makes a cell's text when the view draws or asks for it.
 
 #include "plugin/views/kit/list_sheet.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <string>
 #include <vector>
 
 namespace views {
 
-class ReportList : public QTreeWidget {
+class SheetModel;
+
+class ReportList : public QTreeView {
     Q_OBJECT
 
 public:
     explicit ReportList(QWidget* parent = nullptr);
+    ~ReportList() override;
 
     // Rebuilds columns and rows from the sheet, then fits the column widths to header and contents.
     void showSheet(const ListSheet& sheet);
@@ -27,7 +31,12 @@ public:
     // A fixed-pitch font (the register and backtrace lists).
     void useFixedFont();
 
-    int rowCount() const { return topLevelItemCount(); }
+    int rowCount() const;
+    int columnCount() const;
+    // Shows a column's header and cells with this alignment.
+    void setColumnAlignment(int column, Align align);
+    bool isRowSelected(int row) const;
+    void selectRow(int row);
     std::string cellText(int row, int column) const;
     std::string headerText(int column) const;
     uint32_t rowData(int row) const;
@@ -47,6 +56,7 @@ public:
     LogTable table() const;
 
 private:
+    SheetModel* m_model;
     int m_fittedWidth = 0;
 };
 

@@ -241,6 +241,58 @@ TEST(HandClasses, CountsAreBoundedByTheMemoryTheyClaim)
     ASSERT_EQ(over.load(), LoadOk);
     GetSemaphoreCounts(counts);
     EXPECT_EQ(counts, (ClassCounts{0, 0, 0, 0x80000000u, StopClaim}));
+
+    // Records of 0 or less units lie nowhere: said before any count is judged by them. A count the address
+    // space cannot hold with records as long as the layout's fields and names of the class's length is
+    // no kernel's, in memory that reads everywhere: 5,000,000 semaphores of 32 bytes with 1,024-byte names.
+    HandKernel bounded;
+    bounded.addClass(K::Semaphore, 0x100000, 0, 6, 6, 0, 0, 0, 0);
+    bounded.addClass(K::Mailbox, 0x100000, 0, 5000000, 5000000, 0x200000, 1023, 0, 0x24);
+    bounded.target.setFailUnmapped(false);
+    ASSERT_EQ(bounded.load(), LoadOk);
+    GetSemaphoreCounts(counts);
+    EXPECT_EQ(counts, (ClassCounts{0, 0, 0, 6, StopStride}));
+    EXPECT_EQ(FormatSemaName(1), "<Semaphore #1: not read, the class record gives a stride of 0 or less>");
+    GetMailboxCounts(counts);
+    EXPECT_EQ(counts, (ClassCounts{0, 0, 0, 5000000, StopClaim}));
+    // At the edge: tasks of 80 bytes with 1,024-byte names fill the address space at 3,890,368; one more is
+    // no kernel's. (In memory that reads 0 everywhere task #1 does not hold its number: the list stops there.)
+    for (const uint32_t tasks : {3890368u, 3890369u}) {
+        HandKernel edge;
+        edge.addClass(K::Task, 0x100000, 0, tasks, tasks, 0x200000, 1023, 0, 80);
+        edge.target.setFailUnmapped(false);
+        ASSERT_EQ(edge.load(), LoadOk);
+        GetTaskCounts(counts);
+        EXPECT_EQ(counts[kCountsStop], tasks == 3890368u ? StopCheck : StopClaim) << tasks;
+    }
+}
+
+// Names show every character that moves or hides the text around it escaped, so no two read alike.
+TEST(HandClasses, NamesShowInvisibleCharactersEscaped)
+{
+    const struct {
+        const char* name;
+        const char* shown;
+    } names[] = {
+        {"\xC3\x91" "and\xC3\xBA\xE2\x80\xAE" "evil", "\xC3\x91" "and\xC3\xBA\\u202Eevil"}, // a right-to-left override
+        {"a\xE2\x80\x8B" "b", "a\\u200Bb"},                                              // a zero-width space
+        {"a\\u200Bb", "a\\\\u200Bb"},                                                     // the escape as typed
+        {"\xE2\x81\xA6x\xE2\x81\xA9\xD8\x9C\xE2\x80\x8F", "\\u2066x\\u2069\\u061C\\u200F"}, // isolates, marks
+        {"\xC2\x85\xC2\xA0\xEF\xBB\xBF", "\\u0085\xC2\xA0\\uFEFF"}, // a C1 control, a no-break space, a byte-order mark
+    };
+    HandKernel k;
+    const uint32_t count = std::size(names);
+    k.addClass(K::Semaphore, 0x100000, 0, count, count, 0x200000, 15);
+    k.target.map(0x100000, 0x100 * (count + 1));
+    for (uint32_t n = 1; n <= count; ++n) {
+        const std::string name = names[n - 1].name;
+        std::vector<uint8_t> bytes(name.begin(), name.end());
+        bytes.push_back(0);
+        k.target.poke(0x200000 + (n - 1) * 16, bytes);
+    }
+    ASSERT_EQ(k.load(), LoadOk);
+    for (uint32_t n = 1; n <= count; ++n)
+        EXPECT_EQ(FormatSemaName(n), names[n - 1].shown) << n;
 }
 
 // A kernel workspace read that the target refuses keeps the values read before (the SYSPROP address, the

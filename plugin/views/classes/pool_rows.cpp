@@ -21,17 +21,16 @@ bool traced(uint32_t flags) { return (flags & kernel::kTraceObjectBit) != 0; }
 // One row per object 1 to static + dynamic: "#", then "<not in use>" in "Name" for an object that
 // `inUse` denies (no test without one), else `fill` writes the row.
 void forEachObject(ListSheet& sheet, const kernel::ClassCounts& counts, int (*inUse)(uint32_t),
-                   const std::function<void(int row, uint32_t n)>& fill)
+                   const std::function<void(ListSheet& sheet, int row, uint32_t n)>& fill)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 0, Dec(n));
         if (inUse != nullptr && !inUse(n)) {
             sheet.set(row, 1, kNotInUse);
-            continue;
+            return;
         }
-        fill(row, n);
-    }
+        fill(sheet, row, n);
+    });
     AddNotReadRow(sheet, counts);
 }
 
@@ -61,7 +60,7 @@ std::vector<ColumnSpec> PartitionColumns()
 
 void FillPartitionRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsPartitionInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsPartitionInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         kernel::PartitionRecord record{};
         kernel::ReadPartitionRecord(n, record);
         sheet.set(row, PrtName, kernel::FormatPartName(n));
@@ -91,7 +90,7 @@ std::vector<ColumnSpec> PartitionBlockColumns()
 
 void FillPartitionBlockRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsPartitionInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsPartitionInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatPartName(n));
         const uint32_t available = kernel::ReadPartitionAvailable(n);
         if (available == 0) {
@@ -107,7 +106,7 @@ std::vector<ColumnSpec> PartitionSemaphoreColumns() { return nameAnd("Semaphore"
 
 void FillPartitionSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsPartitionInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsPartitionInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatPartName(n));
         if (uint32_t semaphore = kernel::GetPartitionNotEmptySemaphore(n))
             sheet.set(row, 2, kernel::FormatSemaName(semaphore) + "<PNE>");
@@ -133,7 +132,7 @@ std::vector<ColumnSpec> QueueColumns()
 
 void FillQueueRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsQueueInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsQueueInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         kernel::QueueRecord record{};
         kernel::ReadQueueRecord(n, record);
         sheet.set(row, QueName, kernel::FormatQueueName(n));
@@ -157,7 +156,7 @@ std::vector<ColumnSpec> QueueEntryColumns() { return nameAnd("Entry Address(es)"
 
 void FillQueueEntryRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsQueueInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsQueueInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatQueueName(n));
         sheet.set(row, 2, kernel::QueueEntriesText(n));
     });
@@ -167,7 +166,7 @@ std::vector<ColumnSpec> QueueSemaphoreColumns() { return nameAnd("Semaphore(s)",
 
 void FillQueueSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsQueueInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsQueueInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatQueueName(n));
         sheet.set(row, 2, kernel::QueueSemaphoresText(n));
     });
@@ -204,7 +203,7 @@ std::string pipeAction(uint32_t action, uint32_t thread)
 
 void FillPipeRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsPipeInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsPipeInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         kernel::PipeRecord record{};
         kernel::ReadPipeRecord(n, record);
         sheet.set(row, PipName, kernel::FormatPipeName(n));
@@ -234,7 +233,7 @@ std::vector<ColumnSpec> PipeBufferColumns(bool full)
 void FillPipeBufferRows(ListSheet& sheet, const kernel::ClassCounts& counts, bool full)
 {
     const bool testInUse = (counts[0] & 0x1) != 0;
-    forEachObject(sheet, counts, testInUse ? &kernel::IsPipeInUse : nullptr, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, testInUse ? &kernel::IsPipeInUse : nullptr, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatPipeName(n));
         sheet.set(row, 2, full ? kernel::FormatFullBuffersText(n) : kernel::FormatFreeBuffersText(n));
     });
@@ -258,7 +257,7 @@ std::vector<ColumnSpec> MutexColumns()
 
 void FillMutexRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsMutexInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsMutexInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         kernel::MutexRecord record{};
         kernel::ReadMutexRecord(n, record);
         sheet.set(row, MtxName, kernel::FormatMutexName(n));
@@ -281,7 +280,7 @@ std::vector<ColumnSpec> MutexSemaphoreColumns() { return nameAnd("Semaphore", 20
 
 void FillMutexSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    forEachObject(sheet, counts, &kernel::IsMutexInUse, [&](int row, uint32_t n) {
+    forEachObject(sheet, counts, &kernel::IsMutexInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatMutexName(n));
         if (uint32_t semaphore = kernel::GetMutexNotBusySemaphore(n))
             sheet.set(row, 2, kernel::FormatSemaName(semaphore));

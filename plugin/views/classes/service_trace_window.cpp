@@ -32,7 +32,7 @@ ServiceTraceDialog::ServiceTraceDialog(ServiceTraceParent& owner)
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setGeometry(kMargin, kMargin, 360 - 3 * kMargin - kButtonWidth, 300 - 2 * kMargin);
     connect(m_list, &QWidget::customContextMenuRequested, this, &ServiceTraceDialog::showPopup);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { onCommand(kServiceToggle); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { onCommand(kServiceToggle); });
     const std::pair<int, const char*> buttons[] = {{ToggleAll, "&Toggle All"}, {EnableAll, "&Enable All"},
                                                    {DisableAll, "&Disable All"}};
     int y = kMargin;
@@ -156,7 +156,7 @@ std::vector<int> ServiceTraceDialog::selectedRows() const
 {
     std::vector<int> rows;
     for (int r = 0; r < m_list->rowCount(); ++r)
-        if (m_list->topLevelItem(r)->isSelected())
+        if (m_list->isRowSelected(r))
             rows.push_back(r);
     return rows;
 }
@@ -166,7 +166,7 @@ void ServiceTraceDialog::selectRows(const std::vector<int>& rows)
     m_list->clearSelection();
     for (int r : rows)
         if (r >= 0 && r < m_list->rowCount())
-            m_list->topLevelItem(r)->setSelected(true);
+            m_list->selectRow(r);
 }
 
 void ServiceTraceDialog::apply(std::optional<bool> wanted)

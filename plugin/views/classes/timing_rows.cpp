@@ -43,12 +43,11 @@ std::vector<ColumnSpec> AlarmColumns()
 
 void FillAlarmRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, AlmNumber, Dec(n));
         if (!kernel::IsAlarmInUse(n)) {
             sheet.set(row, AlmName, kNotInUse);
-            continue;
+            return;
         }
         kernel::AlarmRecord record{};
         kernel::ReadAlarmRecord(n, record);
@@ -62,7 +61,7 @@ void FillAlarmRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         if (sheet.isShown(AlmWaiters))
             sheet.set(row, AlmWaiters, kernel::AlarmWaitersText(n));
         sheet.set(row, AlmTrace, YesNo(traced(record[0])));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 
@@ -73,12 +72,11 @@ std::vector<ColumnSpec> AlarmSemaphoreColumns()
 
 void FillAlarmSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 0, Dec(n));
         if (!kernel::IsAlarmInUse(n)) {
             sheet.set(row, 1, kNotInUse);
-            continue;
+            return;
         }
         sheet.set(row, 1, kernel::FormatAlarmName(n));
         std::string text;
@@ -87,7 +85,7 @@ void FillAlarmSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         if (uint32_t aborted = kernel::GetAlarmAbortedSemaphore(n))
             text += kernel::SeparatorIfNotEmpty(text) + kernel::FormatSemaName(aborted) + "<AA>";
         sheet.set(row, 2, text);
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 

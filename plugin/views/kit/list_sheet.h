@@ -8,7 +8,10 @@
 #include "plugin/views/data_log.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace views {
@@ -51,7 +54,17 @@ public:
 
     // Appends a row; returns its index.
     int addRow(uint32_t itemData = 0);
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    // Writes the cells of row `row` of a sheet for object `n` (and may add note rows after it).
+    using RowMaker = std::function<void(ListSheet& sheet, int row, uint32_t n)>;
+    // Appends the rows of objects `first` to `last`, whose cells `make` writes when one of them is first
+    // asked for (into a sheet of that row alone): until then such a row keeps its object number only.
+    void addMadeRows(uint32_t first, uint32_t last, RowMaker make);
+    // False for a row whose cells are not made yet.
+    bool isMade(int row) const;
+    // The notes the rows made when asked for added after their own row (a list that repeats), each once,
+    // in the order found; the list shows them at its end.
+    const std::vector<std::string>& notesOfMadeRows() const { return m_made.notes; }
+    int rowCount() const { return m_rows ? static_cast<int>(m_rows->size()) : 0; }
     void set(int row, int logical, const std::string& text);
     std::string cell(int row, int logical) const;
     uint32_t itemData(int row) const;
@@ -62,21 +75,51 @@ public:
     int addNoteRow(const std::string& text); // in the first shown column after "#"
     void setNote(int row);
     bool isNote(int row) const;
-    void clearRows() { m_rows.clear(); }
+    void clearRows()
+    {
+        m_rows.reset();
+        m_made = MadeCells();
+    }
     void clear();
 
     // Headers and cells of the shown columns, for the data log and the widgets.
     LogTable shownTable() const;
 
 private:
+    // A row keeps its cells in one text, each cell ended by a NUL (a cell ends at its first NUL), so a
+    // listed object costs its texts and a few words.
     struct Row {
-        std::vector<std::string> cells;
+        std::string cells;
         uint32_t data = 0;
         bool note = false;
+        uint16_t maker = 0; // 1 + the index of the maker of a row not made yet, else 0
     };
+    struct Rows : std::vector<Row> {
+        std::vector<RowMaker> makers;
+    };
+    // The cells of rows made when asked for, a few at a time; a copy of the sheet starts without them.
+    struct MadeCells {
+        MadeCells() = default;
+        MadeCells(const MadeCells&) {}
+        MadeCells& operator=(const MadeCells&)
+        {
+            cells.clear();
+            notes.clear();
+            return *this;
+        }
+        std::unordered_map<int, std::string> cells;
+        std::vector<std::string> notes;
+    };
+    // The rows to change: a copy of the sheet shares its rows until one of the two changes them.
+    Rows& rowsToChange();
+    const Row& row(int index) const { return (*m_rows)[static_cast<std::size_t>(index)]; }
+    // A row's cells, made when it is not made yet.
+    const std::string& cellsOf(int index) const;
+
     std::vector<ColumnSpec> m_columns;
     std::vector<bool> m_shown;
-    std::vector<Row> m_rows;
+    std::shared_ptr<Rows> m_rows;
+    mutable MadeCells m_made;
 };
 
 } // namespace views

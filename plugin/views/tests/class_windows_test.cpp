@@ -351,6 +351,33 @@ TEST(LargeClasses, ACutListSaysSoInARow)
     EXPECT_TRUE(window.popupForRow(0).empty());
 }
 
+// The row that ends a cut list says what is wrong and counts right: the objects after one that fails
+// its checks, none after the last; a stride of 0 or less as such, whatever the class claims.
+TEST(LargeClasses, ACutListSaysWhatIsWrong)
+{
+    const struct {
+        kernel::ClassCounts counts;
+        const char* text;
+    } cases[] = {
+        {{0, 0, 0, 4, kernel::StopCheck}, "... object #1 fails its checks: 3 more not read"},
+        {{0, 2, 1, 1, kernel::StopCheck}, "... object #4, the last, fails its checks"},
+        {{0, 0, 0, 6, kernel::StopStride}, "... the class record gives a stride of 0 or less: 6 objects not read"},
+        {{0, 0, 0, 6, kernel::StopClaim}, "... the class claims 6 objects, more than the target holds: none read"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NotReadText(c.counts), c.text);
+    QuietEnvironment quiet;
+    kernel::test::HandKernel k;
+    k.addClass(ObjectKind::Semaphore, 0x100000, 0, 6, 6, 0, 0, 0, 0);
+    k.target.map(0x100000, 0x100);
+    ASSERT_EQ(k.load(), 0);
+    WindowManager manager;
+    SemaphoresWindow window(&manager);
+    window.Refresh();
+    ASSERT_EQ(window.list()->rowCount(), 1);
+    EXPECT_EQ(row(*window.list(), 0)[0], cases[2].text);
+}
+
 // A task class that is not read (base and stride 0xFFFFFFFF, or records narrower than a task's fields),
 // over memory that reads 0x41 everywhere: Tasks shows no row of it, the null task's neither, only
 // why; the Task Ready List shows no task, only the same note.
@@ -361,7 +388,7 @@ TEST(LargeClasses, ATaskClassNotReadShowsNoTaskInAnyWindow)
         int32_t stride;
         const char* note;
     } cases[] = {
-        {0xFFFFFFFFu, 0xFFFFFFFFu, -1, "... the class claims 4294967295 objects, more than the target holds: none read"},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, -1, "... the class record gives a stride of 0 or less: 4294967295 objects not read"},
         {0x100000, 5, 0x10, "... the class record fails its checks: 5 objects not read"}, // narrower than a task
     };
     for (const auto& c : cases) {

@@ -171,7 +171,9 @@ Cost openEverythingAndStop(Garbage how, const GeneratedKernel::Build& build = &s
         cost.listed += uint64_t{counts[1]} + counts[2];
     }
     const std::vector<std::string> cells = allCells(manager);
-    cost.stoppedLists = countContaining(cells, "fails its checks") + countContaining(cells, "more than the target holds");
+    cost.stoppedLists = countContaining(cells, "fails its checks") +
+                        countContaining(cells, "more than the target holds") +
+                        countContaining(cells, "stride of 0 or less");
     cost.repeats = countContaining(cells, kRepeatedListText);
     cost.writes = target.writes.size();
     std::cout << nameOf(how) << ": " << manager.windows().size() << " windows, reads opening " << cost.opening << ", stop "
@@ -303,6 +305,76 @@ TEST(KernelCost, ARefreshOfABigKernelReadsEachShownByteOnce)
               << " bytes, a debugger read call each" << std::endl;
     EXPECT_GT(shown, uint64_t{4} << 20);
     EXPECT_LE(reads, shown + 4096); // and the kernel's own structures
+}
+
+// A long list makes its first rows in the refresh and the others when first shown: until then a row keeps
+// its object number, and its reads are not made. A row first shown after the target ran shows its number
+// only. A copy of the rows (the rows last read, the view's) keeps them as they were.
+TEST(KernelCost, ALongListMakesItsRowsWhenShown)
+{
+    constexpr uint32_t kSemaphores = 5000;
+    QuietEnvironment quiet;
+    GeneratedKernel k([](simtarget::TargetBuilder& b) { simtarget::BuildManySemaphores(b, kSemaphores); });
+    ASSERT_EQ(k.load(), 0);
+    kernel::ClassCounts counts;
+    kernel::FillClassCounts(counts, kernel::ClassOf(kernel::ObjectKind::Semaphore));
+    ListSheet sheet;
+    sheet.setColumns(SemaphoreColumns(), ColumnContext{counts[0], true, true, 0});
+    FillSemaphoreRows(sheet, counts);
+    ASSERT_EQ(sheet.rowCount(), static_cast<int>(kSemaphores));
+    const int firstLater = static_cast<int>(kRowsMadeInRefresh);
+    EXPECT_TRUE(sheet.isMade(firstLater - 1));
+    EXPECT_FALSE(sheet.isMade(firstLater));
+    EXPECT_EQ(sheet.itemData(4999), kSemaphores);
+    const uint64_t before = k.target().bytesRead;
+    EXPECT_EQ(sheet.cell(4999, SemaName), "Sem5000");
+    EXPECT_EQ(sheet.cell(4999, SemaState), "Wait"); // the task Waiter waits on it
+    EXPECT_GT(k.target().bytesRead, before); // read when shown
+
+    const ListSheet copy = sheet;
+    sheet.set(0, SemaName, "changed");
+    EXPECT_EQ(copy.cell(0, SemaName), "Sem1");
+    EXPECT_EQ(sheet.cell(0, SemaName), "changed");
+
+    kernel::DropTargetReadCache(); // the target ran
+    EXPECT_EQ(sheet.cell(3999, SemaNumber), "4000");
+    EXPECT_EQ(sheet.cell(3999, SemaName), "");
+    EXPECT_EQ(sheet.cell(firstLater - 1, SemaName), "Sem" + std::to_string(firstLater)); // made in the refresh
+}
+
+// A linked list that repeats in a row made when shown (here the wait list of the last of 2,000 semaphores,
+// a node linked to itself) is said in a row at the list's end, once, and in the data log's copy.
+TEST(KernelCost, ARepeatInARowMadeWhenShownIsSaidInARow)
+{
+    constexpr uint32_t kSemaphores = 2000;
+    QuietEnvironment quiet;
+    GeneratedKernel k([](simtarget::TargetBuilder& b) {
+        simtarget::BuildManySemaphores(b, kSemaphores);
+        const uint32_t node = b.allocate(b.waitNodeSize());
+        const simtarget::LayoutTable& wait = b.layout(simtarget::Structure::WaitNode);
+        b.setStructField(wait, node, 4, kSemaphores);
+        b.setStructField(wait, node, 6, b.objectAddress(kernel::ObjectKind::Task, 1), true);
+        b.setStructField(wait, node, 1, node, true);
+        b.setStructField(b.layout(simtarget::Structure::WaitHeader),
+                         b.objectAddress(kernel::ObjectKind::Semaphore, kSemaphores), 2, node, true);
+    });
+    ASSERT_EQ(k.load(), 0);
+    WindowManager manager;
+    auto* window = OpenDisplay<ObjectListWindow>(manager, 3, 1001);
+    ASSERT_NE(window, nullptr);
+    ReportList& list = *window->list();
+    ASSERT_EQ(list.rowCount(), static_cast<int>(kSemaphores)); // the repeat is not found yet
+    EXPECT_EQ(list.table().rows.back().front(), kRepeatedListText);
+    list.scrollToBottom();
+    for (int round = 0; round < 2; ++round) { // the last rows drawn, then drawn again
+        list.viewport()->repaint();
+        drainEvents();
+    }
+    ASSERT_EQ(list.rowCount(), static_cast<int>(kSemaphores) + 1);
+    EXPECT_TRUE(list.isNoteRow(static_cast<int>(kSemaphores)));
+    EXPECT_EQ(list.cellText(static_cast<int>(kSemaphores), 0), kRepeatedListText);
+    EXPECT_EQ(list.cellText(static_cast<int>(kSemaphores) - 1, 1), "Sem2000");
+    manager.CloseAllWindows();
 }
 
 // Reset Statistics writes to the objects the list shows, which passed their checks, and to nothing else a

@@ -132,7 +132,7 @@ TEST(SdkGuiReentrancy, WindowAndListCallbacksCallEverySdkEntryWhileTheDebuggerRu
     });
     int row = 0;
     while (running.load() > 0) {
-        list->setCurrentItem(list->topLevelItem(row));
+        list->setCurrentIndex(list->model()->index(row, 0));
         row = 1 - row;
         list->OpenEditBox(row, 0);
         if (QLineEdit* edit = list->editBox()) {

@@ -176,7 +176,7 @@ TEST(TasksWindow, SessionEndingWithTheTracePopupOpenFreesItOnce)
     ASSERT_TRUE(window->traceAvailable());
     window->show();
     ReportList* list = window->list();
-    const QPoint row2 = list->visualItemRect(list->topLevelItem(2)).center();
+    const QPoint row2 = list->visualRect(list->model()->index(2, 0)).center();
     ASSERT_EQ(list->rowAt(row2), 2);
     QPointer<RecordingTasksWindow> alive(window);
     bool menuWasOpen = false;

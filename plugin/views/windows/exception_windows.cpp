@@ -67,12 +67,11 @@ std::vector<ColumnSpec> ExceptionColumns()
 
 void FillExceptionRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, ExcNumber, dec(n));
         if (!kernel::IsExceptionInUse(n)) {
             sheet.set(row, ExcName, kNotInUse);
-            continue;
+            return;
         }
         kernel::ExceptionRecord record{};
         kernel::ReadExceptionRecord(n, record);
@@ -82,7 +81,7 @@ void FillExceptionRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, ExcPrevious, kernel::HexText(record[3], 8, true, true));
         sheet.set(row, ExcTraceObject, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
         sheet.set(row, ExcTraceActor, YesNo((record[0] & kernel::kTraceActorBit) != 0));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 

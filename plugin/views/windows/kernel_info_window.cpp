@@ -39,9 +39,7 @@ void KernelInfoWindow::Refresh()
             rows.setNote(r);
     }
     m_list->showSheet(rows);
-    m_list->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
-    for (int r = 0; r < m_list->rowCount(); ++r)
-        m_list->topLevelItem(r)->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_list->setColumnAlignment(0, Align::Left);
     m_list->setEnabled(true);
     fitFirstOpen(width() - m_list->width() + m_list->widthToShow({kKernelValuesNotRead}));
 }

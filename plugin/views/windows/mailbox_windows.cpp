@@ -89,12 +89,11 @@ std::vector<ColumnSpec> MailboxColumns()
 
 void FillMailboxRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, MboxNumber, dec(n));
         if (!kernel::IsMailboxInUse(n)) {
             sheet.set(row, MboxName, kNotInUse);
-            continue;
+            return;
         }
         kernel::MailboxRecord record{};
         kernel::ReadMailboxRecord(n, record);
@@ -108,7 +107,7 @@ void FillMailboxRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, MboxOrder, kernel::WaitOrderText(record[0]));
         sheet.set(row, MboxWaiters, kernel::MailboxWaitersText(n, record));
         sheet.set(row, MboxTrace, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 
@@ -151,17 +150,16 @@ void FillMailboxMessageRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 
 void FillMailboxSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 0, dec(n));
         if (!kernel::IsMailboxInUse(n)) {
             sheet.set(row, 1, kNotInUse);
-            continue;
+            return;
         }
         sheet.set(row, 1, kernel::FormatMboxName(n));
         if (const uint32_t semaphore = kernel::GetMailboxNotEmptySemaphore(n))
             sheet.set(row, 2, kernel::FormatSemaName(semaphore) + "<MNE>");
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 

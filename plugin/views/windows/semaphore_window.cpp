@@ -27,12 +27,11 @@ std::vector<ColumnSpec> SemaphoreColumns()
 
 void FillSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, SemaNumber, kernel::DecimalText(static_cast<int32_t>(n)));
         if (!kernel::IsSemaphoreInUse(n)) {
             sheet.set(row, SemaName, kNotInUse);
-            continue;
+            return;
         }
         sheet.set(row, SemaName, kernel::FormatSemaName(n));
         uint32_t waiters = 0;
@@ -51,7 +50,7 @@ void FillSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, SemaOrder, kernel::WaitOrderText(record[0]));
         sheet.set(row, SemaWaiters, waitersText);
         sheet.set(row, SemaTrace, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 

@@ -62,12 +62,11 @@ void FillTaskRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         return;
     }
     kernel::TaskStatusContext context; // read once for every row of this refresh
-    for (uint32_t n = 0; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 0, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) mutable {
         sheet.set(row, TaskNumber, dec(n));
         if (!kernel::IsTaskInUse(n)) {
             sheet.set(row, TaskName, kNotInUse);
-            continue;
+            return;
         }
         kernel::TaskRecord record{};
         kernel::ReadTaskRecord(n, record);
@@ -79,7 +78,7 @@ void FillTaskRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, TaskState, kernel::FormatTaskStatus(n, record, counts, context));
         sheet.set(row, TaskTraceObject, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
         sheet.set(row, TaskTraceActor, YesNo((record[0] & kernel::kTraceActorBit) != 0));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 
@@ -176,12 +175,11 @@ void FillTaskStackRows(ListSheet& sheet, const kernel::ClassCounts& counts)
     sheet.set(kernelRow, StackCurrentUsed, "N/A");
     sheet.set(kernelRow, StackCurrentSpare, "N/A");
 
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, StackNumber, dec(n));
         if (!kernel::IsTaskInUse(n)) {
             sheet.set(row, StackName, kNotInUse);
-            continue;
+            return;
         }
         kernel::TaskStackInfo info{};
         kernel::ReadTaskStackInfo(n, info);
@@ -193,13 +191,13 @@ void FillTaskStackRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         setScanCells(sheet, row, info[2], info[3], static_cast<int>(info[4]));
         if (n == current) {
             sheet.set(row, StackCurrentUsed, "<current task>");
-            continue;
+            return;
         }
         if (size == 0) {
             // No stack of its own: nothing to measure.
             sheet.set(row, StackCurrentUsed, "N/A");
             sheet.set(row, StackCurrentSpare, "N/A");
-            continue;
+            return;
         }
         kernel::TaskRecord record{};
         kernel::ReadTaskRecord(n, record);
@@ -219,7 +217,7 @@ void FillTaskStackRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         const uint32_t used = growth != 0 ? offset : size - offset;
         sheet.set(row, StackCurrentUsed, dec(used));
         sheet.set(row, StackCurrentSpare, dec(size - used));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 
@@ -230,18 +228,17 @@ std::vector<ColumnSpec> TaskSemaphoreColumns()
 
 void FillTaskSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 0, dec(n));
         if (!kernel::IsTaskInUse(n)) {
             sheet.set(row, 1, kNotInUse);
-            continue;
+            return;
         }
         sheet.set(row, 1, kernel::FormatTaskName(n));
         const uint32_t semaphore = (counts[0] & 0x4) != 0 ? kernel::ReadTaskSemaphore(n) : 0;
         if (semaphore != 0)
             sheet.set(row, 2, kernel::FormatSemaName(semaphore));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 

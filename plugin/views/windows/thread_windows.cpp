@@ -66,13 +66,12 @@ std::vector<ColumnSpec> ThreadColumns()
 
 void FillThreadRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, ThrNumber, dec(n));
         const int use = kernel::IsThreadInUse(n);
         if (use == 0) {
             sheet.set(row, ThrName, kNotInUse);
-            continue;
+            return;
         }
         kernel::ThreadRecord record{};
         kernel::ReadThreadRecord(n, record);
@@ -93,14 +92,13 @@ void FillThreadRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         }
         sheet.set(row, ThrTraceObject, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
         sheet.set(row, ThrTraceActor, YesNo((record[0] & kernel::kTraceActorBit) != 0));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 
 void FillThreadGateRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    for (uint32_t n = 1; n <= LastObject(counts); ++n) {
-        const int row = sheet.addRow(n);
+    AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 0, dec(n));
         kernel::ThreadGate gate{};
         kernel::ReadThreadGate(n, gate);
@@ -108,7 +106,7 @@ void FillThreadGateRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, 1, kernel::FormatThreadName(n));
         sheet.set(row, 2, kernel::HexText(gate[0], digits, true, true));
         sheet.set(row, 3, kernel::HexText(gate[1], digits, true, true));
-    }
+    });
     AddNotReadRow(sheet, counts);
 }
 
