@@ -570,7 +570,7 @@ bool ApplicationReader::readObjectData(ApplicationClassEntry& entry, ObjectRecor
             ShowLoadProblem("application", m_path,
                             FilledValueProblem(section.FindEntry(key.field.key) != nullptr, true,
                                                FieldDisplayText(key.field, value), key.field.key, section.GetName(),
-                                               objectKeyRangeText(range), range.fromModel));
+                                               objectKeyRangeText(range, true), false));
             return false;
         }
         if (!objectKeyValueMeetsModulus(range, value)) {

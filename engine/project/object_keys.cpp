@@ -302,9 +302,10 @@ bool objectKeyValueMeetsModulus(const ObjectKeyRange& range, std::int32_t value)
     return !range.applies || stackMeetsModulus(value, static_cast<int32_t>(range.modulus));
 }
 
-std::string objectKeyRangeText(const ObjectKeyRange& range)
+std::string objectKeyRangeText(const ObjectKeyRange& range, bool sayWhoGivesIt)
 {
-    return std::to_string(range.minimum) + " to " + std::to_string(range.maximum) + (range.none ? ", or -1" : "");
+    return std::to_string(range.minimum) + " to " + std::to_string(range.maximum) +
+           (sayWhoGivesIt && range.fromModel ? " the model gives" : "") + (range.none ? ", or -1" : "");
 }
 
 }  // namespace engine

@@ -29,6 +29,10 @@ using fields::text;
 constexpr FieldDescription kInstances{"Instances", FieldType::Signed, 1, 9999999, true, false};
 constexpr FieldDescription kUserVersion{"User Version", FieldType::Signed, 0, 65535, true, false};
 
+// The dynamic objects a class or an object may create: a count, never below 0, of a signed 32-bit word, as
+// the records and the generated code hold it.
+constexpr FieldDescription kNumberOfDynamics = size("Number of Dynamics");
+
 // A class's maximum name length, and the kernel's default of it: what a running kernel's readers take.
 constexpr FieldDescription nameLength(const char* key)
 {
@@ -80,11 +84,11 @@ constexpr FieldDescription kApplication[] = {
 constexpr FieldDescription kApplicationOption[] = {integer("Value"), flag("State")};
 constexpr FieldDescription kClassEntry[] = {
     flag("Statistics"),       flag("Diagnostics"),         flag("System Trace"), flag("Dynamics Allowed"),
-    count("Number of Dynamics"), nameLength("Max Key Length"),  integer("c file dirty"), integer("h file dirty"),
+    kNumberOfDynamics,        nameLength("Max Key Length"),  integer("c file dirty"), integer("h file dirty"),
     integer("m file dirty"),  name("Dependent Class"),     name("Objects"),
 };
 constexpr FieldDescription kObject[] = {
-    text("Description"),   flag("Dynamics Allowed"), count("Number of Dynamics"), integer("Is MP"),
+    text("Description"),   flag("Dynamics Allowed"), kNumberOfDynamics,           integer("Is MP"),
     integer("Global"),     flag("Trace Object"),     flag("Trace Actor"),         flag("Enabled"),
     name("Class Name"),    name("Objects"),
 };
