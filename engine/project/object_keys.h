@@ -46,8 +46,6 @@ enum class ObjectKeySymbol {
                  // characters for a placed buffer
 };
 
-// Placement labels of buffers are linker symbols of at most this length.
-constexpr int kPlacementLabelLimit = 32;
 
 struct ObjectKey {
     FieldDescription field; // its key, type and range

@@ -20,6 +20,7 @@ using fields::count;
 using fields::flag;
 using fields::flags;
 using fields::integer;
+using fields::label;
 using fields::name;
 using fields::size;
 using fields::text;
@@ -56,10 +57,10 @@ constexpr FieldDescription kApplication[] = {
     integer("Project m file dirty"),
     count("System RAM Available"),
     flag("System RAM Manual Placement"),
-    text("System RAM Label"),
+    label("System RAM Label"),
     size("Kernel Stack Available"),
     flag("Kernel Stack Manual Placement"),
-    text("Kernel Stack Label"),
+    label("Kernel Stack Label"),
     flag("Anchor Address Fixed"),
     count("Anchor Address Label"),
     count("System Clock Rate Hz"),
@@ -327,6 +328,15 @@ std::string FieldDisplayText(const FieldDescription& field, std::int32_t stored)
     if (field.type == FieldType::Unsigned)
         return std::to_string(static_cast<std::uint32_t>(stored));
     return FieldValueText(field, stored);
+}
+
+std::string FieldLabelProblem(const FieldDescription& field, std::string_view text)
+{
+    const int limit = field.maximum > 0 && field.maximum < INT32_MAX ? static_cast<int>(field.maximum) : INT32_MAX;
+    std::string identifier(text);
+    if (MakeValidIdentifier(identifier, limit) == IdentifierValid)
+        return {};
+    return "is not an identifier" + (limit < INT32_MAX ? " of at most " + std::to_string(limit) + " characters" : "");
 }
 
 std::string FieldRangeBounds(const FieldDescription& field)
