@@ -124,9 +124,12 @@ TEST(ConsoleJourney, EveryFieldOnePastItsRangeIsRefusedAtOpen)
         const std::vector<FieldLine> lines = engine::testing::fieldLines(linesOf(original[name]));
         // The objects stored with Enabled=0: generation defines none of their symbols, so they clash with none.
         std::set<std::string> disabled;
-        for (const FieldLine& at : lines) {
-            if (at.key == "Enabled" && at.value == "0")
-                disabled.insert(at.section);
+        std::string section;
+        for (const std::string& line : linesOf(original[name])) {
+            if (line.rfind('[', 0) == 0)
+                section = line.substr(1, line.find(']') - 1);
+            else if (line.rfind("Enabled=0", 0) == 0)
+                disabled.insert(section);
         }
         for (const FieldLine& at : lines) {
             // Each value with what the refusal names: the key, or for a clash of symbols the check's words.
