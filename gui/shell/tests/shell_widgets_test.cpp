@@ -1034,12 +1034,33 @@ TEST(RealProgram, HoweverTheWelcomeClosesALaterStartsProjectIsTaken)
     std::ofstream(asked) << "[PROJECT]\nName=Asked\nDescription=Another\n\n[CPUS]\n";
     const std::string damaged = root + "/damaged.omb";
     std::ofstream(damaged) << "[PROJECT]\nName=Damaged\nName=Twice\n";
-    // Other windows of the program than its main window and the welcome: boxes and dialogs.
-    const auto othersOf = [](pid_t child) {
+    // A window's place and size on the screen (X, Y, WIDTH, HEIGHT).
+    const auto geometryOf = [](const std::string& window) {
+        std::istringstream values(commandOutput("xdotool getwindowgeometry --shell " + window + " 2>/dev/null"));
+        std::map<std::string, int> geometry;
+        for (std::string line; std::getline(values, line);) {
+            if (const std::size_t at = line.find('='); at != std::string::npos)
+                geometry[line.substr(0, at)] = std::atoi(line.c_str() + at + 1);
+        }
+        return geometry;
+    };
+    // The program's other windows than its main window (the largest) and the welcome: boxes and dialogs,
+    // whose captions may be the program's name as well.
+    const auto othersOf = [&](pid_t child) {
+        const std::vector<std::string> windows = windowsOf(child, ".");
+        std::string main;
+        long largest = -1;
+        for (const std::string& window : windows) {
+            std::map<std::string, int> geometry = geometryOf(window);
+            if (const long area = long{geometry["WIDTH"]} * geometry["HEIGHT"]; area > largest) {
+                largest = area;
+                main = window;
+            }
+        }
         std::vector<std::string> others;
-        for (const std::string& window : windowsOf(child, ".")) {
+        for (const std::string& window : windows) {
             const std::string name = commandOutput("xdotool getwindowname " + window + " 2>/dev/null");
-            if (name.rfind("OMBAgen", 0) != 0 && name.rfind("Welcome to OMBAgen", 0) != 0)
+            if (window != main && name.rfind("Welcome to OMBAgen", 0) != 0)
                 others.push_back(window);
         }
         return others;
@@ -1048,13 +1069,8 @@ TEST(RealProgram, HoweverTheWelcomeClosesALaterStartsProjectIsTaken)
         return std::system(("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys + " 2>/dev/null").c_str()) == 0;
     };
     // The welcome's frame: its close button is the last one of the title bar, above the window's top right.
-    const auto clickCloseButton = [](const std::string& window) {
-        std::istringstream values(commandOutput("xdotool getwindowgeometry --shell " + window));
-        std::map<std::string, int> geometry;
-        for (std::string line; std::getline(values, line);) {
-            if (const std::size_t at = line.find('='); at != std::string::npos)
-                geometry[line.substr(0, at)] = std::atoi(line.c_str() + at + 1);
-        }
+    const auto clickCloseButton = [&](const std::string& window) {
+        std::map<std::string, int> geometry = geometryOf(window);
         const int x = geometry["X"] + geometry["WIDTH"] - 8;
         const int y = geometry["Y"] - 10;
         return std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
