@@ -1,5 +1,6 @@
 // Every dialog and sheet page opened on the demo project fits what it shows: no edit is narrower than its
-// text needs (up to a floor of 30 average characters of the dialog font) and no two controls overlap.
+// text needs (up to a floor of 30 average characters of the dialog font), no two controls overlap, and a
+// dialog is as wide as the window manager needs for its whole caption.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -98,6 +99,11 @@ protected:
         whenModal([this, where](QWidget* modal) {
             const auto found = platform::testing::FitProblems(modal, where);
             m_problems.insert(m_problems.end(), found.begin(), found.end());
+            // The window manager draws the whole caption.
+            const int caption = platform::testing::WindowManagerCaptionWidth(modal->windowTitle());
+            if (modal->width() < caption)
+                m_problems.push_back(where + ": " + std::to_string(modal->width()) + " pixels wide, its caption \"" +
+                                     modal->windowTitle().toStdString() + "\" needs " + std::to_string(caption));
             qobject_cast<QDialog*>(modal)->reject();
         });
         open();
