@@ -33,8 +33,11 @@ int screenWidth(const QWidget* window)
 // A message box whose caption is fitted already (a spacer holds its width).
 const char* const kFittedProperty = "captionFitted";
 
-// The empty widget that holds a fixed-size window as wide as its caption.
-const char* const kStrutName = "captionStrut";
+// The name of the empty widget that holds a fixed-size window as wide as its caption.
+QString strutName()
+{
+    return QStringLiteral("captionStrut");
+}
 
 // Fits each dialog that Qt or a caller shows without the program's dialog base.
 class CaptionFitter : public QObject {
@@ -74,12 +77,12 @@ void FitCaption(QWidget* window)
     // as the caption needs, widens the contents instead.
     if (QLayout* layout = window->layout(); layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
         const QMargins margins = layout->contentsMargins();
-        auto* strut = window->findChild<QWidget*>(QLatin1String(kStrutName), Qt::FindDirectChildrenOnly);
+        auto* strut = window->findChild<QWidget*>(strutName(), Qt::FindDirectChildrenOnly);
         if (!strut && window->sizeHint().width() >= needed)
             return;
         if (!strut) {
             strut = new QWidget(window);
-            strut->setObjectName(QLatin1String(kStrutName));
+            strut->setObjectName(strutName());
             layout->addWidget(strut);
         }
         strut->setFixedSize(std::max(needed - margins.left() - margins.right(), 0), 0);
