@@ -682,6 +682,17 @@ std::vector<std::string> recentProjects(const std::string& root)
     return projects;
 }
 
+// Starts OMBAgen on `project` while a first instance lives: the later start ends at once, with 0.
+void expectALaterStartEnds(const std::string& program, const std::string& project, const std::string& root)
+{
+    const pid_t later = startRealProgram(program, {project}, root);
+    ASSERT_GT(later, 0);
+    int status = -1;
+    bool ended = false;
+    EXPECT_TRUE(waitLongFor([&] { return ended = ended || waitpid(later, &status, WNOHANG) == later; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // While a first OMBAgen lives, a later start never runs beside it, whatever the first is doing: opening
 // its project, stopped in the middle of that, or stopped once idle. The later start ends at once, with
 // nothing to say, and its project is opened by the first when the first can.
@@ -734,12 +745,7 @@ TEST(RealProgram, ALaterStartEndsAndItsProjectReachesTheFirstHoweverBusyOrStoppe
         if (c.removeLock) {
             ASSERT_EQ(::unlink((root + "/run/" + platform::toBytes(shell::SingleInstanceGuard::DefaultName()) + ".lock").c_str()), 0);
         }
-        const pid_t later = startRealProgram(program, {asked}, root);
-        ASSERT_GT(later, 0);
-        int status = -1;
-        bool ended = false;
-        EXPECT_TRUE(waitLongFor([&] { return ended = ended || waitpid(later, &status, WNOHANG) == later; }));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        expectALaterStartEnds(program, asked, root);
         if (c.stop)
             ::kill(first, SIGCONT);
         EXPECT_TRUE(waitLongFor([&] { return recentProjects(root) == std::vector<std::string>{asked, own}; }))
@@ -1111,12 +1117,7 @@ TEST(RealProgram, HoweverTheWelcomeClosesALaterStartsProjectIsTaken)
                 return closed >= 2 && othersOf(first).empty();
             }));
         }
-        const pid_t later = startRealProgram(program, {asked}, root);
-        ASSERT_GT(later, 0);
-        int status = -1;
-        bool ended = false;
-        EXPECT_TRUE(waitLongFor([&] { return ended = ended || waitpid(later, &status, WNOHANG) == later; }));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        expectALaterStartEnds(program, asked, root);
         const std::vector<std::string> expected =
             boxed ? std::vector<std::string>{asked} : std::vector<std::string>{asked, own};
         EXPECT_TRUE(waitLongFor([&] { return recentProjects(root) == expected; }))

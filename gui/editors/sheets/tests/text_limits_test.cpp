@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <cstdio>
 #include <functional>
@@ -21,14 +20,11 @@
 #include "engine/ops/cpu_record_handler.h"
 #include "engine/records/text_field.h"
 #include "engine/util/text.h"
-#include "gui/editors/model/page_cpu_class.h"
 #include "gui/editors/objects/control_table.h"
 #include "gui/editors/services/editors_impl.h"
 #include "gui/editors/sheets/application_pages.h"
-#include "gui/editors/sheets/application_sheet_view.h"
 #include "gui/editors/sheets/cpu_sheet_view.h"
 #include "gui/editors/sheets/tests/demo_project.h"
-#include "gui/shell/custom_check_list_box.h"
 #include "gui/shell/editor_services.h"
 #include "platform/core/whole_characters.h"
 #include "platform/qt/control_id.h"
@@ -191,36 +187,17 @@ TEST_F(TextLimitsTest, EveryTextFieldTakesWholeCharactersUpToItsByteLimit)
 
     shell::ProjectProperties properties{engine::textString(m_project.name), engine::textString(m_project.description)};
     checkDialog("Project Properties", "project", [&] { shell::editorServices().ProjectPropertiesDialog(properties, nullptr); });
-    engine::VisitProjectObjects(m_project, [&](const engine::ObjectPlace& place) {
-        checkDialog(engine::textString(place.object->name), "object " + std::to_string(place.entry->classType), [&] {
-            shell::editorServices().EditObjectProperties(m_manager, m_project, *place.cpu, *place.application,
-                                                         *place.entry, *place.object);
-        });
-        return 0;
-    });
-    engine::VisitProjectClassEntries(m_project, [&](const engine::ClassEntryPlace& place) {
-        const std::string where = engine::textString(place.application->name) + " class " +
-                                  std::to_string(place.entry->classType);
-        checkDialog(where + " options", "class options", [&] {
-            shell::editorServices().ClassOptionsDialog(*place.entry, *place.cpu, *place.application, nullptr);
-        });
-        if (place.entry->dynamicsAllowed) {
-            checkDialog(where + " dynamics", "dynamics", [&] {
-                shell::editorServices().DynamicObjectsDialog(*place.entry, place.cpu->kernel, place.application,
-                                                             nullptr);
+    openEveryObjectDialogAndApplicationSheet(
+        [&](const std::string& where, const std::string& group, const std::function<void()>& run) {
+            whenModal([this, where, group](QWidget* modal) {
+                if (group == "application sheet")
+                    checkPages(modal, where, group);
+                else
+                    checkEdits(modal, where, group);
+                qobject_cast<QDialog*>(modal)->reject();
             });
-        }
-        return 0;
-    });
-    engine::VisitProjectApplications(m_project, [&](engine::CpuRecord& cpu, engine::ApplicationRecord& app) {
-        const std::string where = "Application " + engine::textString(app.name);
-        whenModal([this, where](QWidget* modal) {
-            checkPages(modal, where, "application sheet");
-            qobject_cast<QDialog*>(modal)->reject();
+            run();
         });
-        ShowApplicationPropertiesSheet(m_project, app, cpu);
-        return 0;
-    });
     engine::VisitProjectCpus(m_project, [&](engine::CpuRecord& cpu) {
         const std::string where = "CPU " + engine::textString(cpu.name);
         engine::CpuRecordHandler handler(&cpu.kernel, &m_config, &cpu);
