@@ -178,6 +178,9 @@ TEST(ConsoleJourney, LabelsDynamicsAndDisabledObjectsOpenOnlyAsTheEditorsHoldThe
         {"dynamics of an object -1", {{"tskMain", "Number of Dynamics", "-1"}}, "\"Number of Dynamics\""},
         {"dynamics 2147483647", {{"Task", "Number of Dynamics", "2147483647"}}, "", "{8, \"Task\", 3, 1, 1, 0, 1, 2147483647}"},
         {"dynamics 0x7fffffff", {{"Task", "Number of Dynamics", "0x7fffffff"}}, "", "{8, \"Task\", 3, 1, 1, 0, 1, 2147483647}"},
+        {"vector past the model's range", {{"excUart", "Vector Number", "256"}},
+         "the value 256 of \"Vector Number\" in section \"excUart\" is outside the range 16 to 255 the model gives, "
+         "or -1"},
         {"disabled thread sharing another thread's entry point", {{"thrLogger", "Entry Point", "MotorThread"}}, ""},
         {"disabled thread's entry point its own name", {{"thrLogger", "Entry Point", "thrLogger"}}, ""},
         {"the same thread enabled", {{"thrLogger", "Enabled", "1"}, {"thrLogger", "Entry Point", "MotorThread"}},
