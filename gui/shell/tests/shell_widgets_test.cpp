@@ -575,6 +575,17 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// Starts OMBAgen on `project` while a first instance lives: the later start ends at once, with 0.
+void expectALaterStartEnds(const std::string& program, const std::string& project, const std::string& root)
+{
+    const pid_t later = startRealProgram(program, {project}, root);
+    ASSERT_GT(later, 0);
+    int status = -1;
+    bool ended = false;
+    EXPECT_TRUE(waitLongFor([&] { return ended = ended || waitpid(later, &status, WNOHANG) == later; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A program with the program's ends of commands dies while a quiet endless utility runs: by a crash it sees
 // (ABRT) or by SIGKILL, which it cannot see. No process of the utility's group remains, and an output file
 // the run left behind is gone after the real program's next start.
@@ -680,17 +691,6 @@ std::vector<std::string> recentProjects(const std::string& root)
         }
     }
     return projects;
-}
-
-// Starts OMBAgen on `project` while a first instance lives: the later start ends at once, with 0.
-void expectALaterStartEnds(const std::string& program, const std::string& project, const std::string& root)
-{
-    const pid_t later = startRealProgram(program, {project}, root);
-    ASSERT_GT(later, 0);
-    int status = -1;
-    bool ended = false;
-    EXPECT_TRUE(waitLongFor([&] { return ended = ended || waitpid(later, &status, WNOHANG) == later; }));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // While a first OMBAgen lives, a later start never runs beside it, whatever the first is doing: opening
