@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <vector>
 
 using namespace cmdgen::test;
@@ -117,9 +118,20 @@ TEST(ConsoleJourney, EveryFieldOnePastItsRangeIsRefusedAtOpen)
     ASSERT_TRUE(demo.opened());
     int fields = 0;
     int refusals = 0;
+    int disabledClashes = 0;
     for (const char* name : {"control.app", "monitor.app", "link.app"}) {
         std::map<std::string, std::string> names;  // another object's symbol, per file: its first entry point
-        for (const FieldLine& at : engine::testing::fieldLines(linesOf(original[name]))) {
+        const std::vector<FieldLine> lines = engine::testing::fieldLines(linesOf(original[name]));
+        // The objects stored with Enabled=0: generation defines none of their symbols, so they clash with none.
+        std::set<std::string> disabled;
+        std::string section;
+        for (const std::string& line : linesOf(original[name])) {
+            if (line.rfind('[', 0) == 0)
+                section = line.substr(1, line.find(']') - 1);
+            else if (line.rfind("Enabled=0", 0) == 0)
+                disabled.insert(section);
+        }
+        for (const FieldLine& at : lines) {
             // Each value with what the refusal names: the key, or for a clash of symbols the check's words.
             const std::string quotedKey = "\"" + at.key + "\"";
             std::vector<std::pair<std::string, std::string>> refused;
@@ -136,10 +148,16 @@ TEST(ConsoleJourney, EveryFieldOnePastItsRangeIsRefusedAtOpen)
                     names[name] = at.value;
                     refused.emplace_back("9x y", quotedKey);
                 } else {
-                    refused.insert(refused.end(), {{"1bad label", quotedKey},
-                                                   {"", quotedKey},
-                                                   {names[name], " conflicts with "},
-                                                   {at.section, " conflicts with "}});
+                    refused.insert(refused.end(), {{"1bad label", quotedKey}, {"", quotedKey}});
+                    if (disabled.count(at.section) == 0) {
+                        refused.insert(refused.end(), {{names[name], " conflicts with "}, {at.section, " conflicts with "}});
+                    } else {
+                        for (const std::string& clash : {names[name], at.section}) {
+                            SCOPED_TRACE(std::string(name) + " [" + at.section + "] (disabled) " + at.key + "=" + clash);
+                            EXPECT_TRUE(openWith(name, at.line, at.key + "=" + clash).first);
+                            ++disabledClashes;
+                        }
+                    }
                 }
             }
             if (refused.empty())
@@ -157,6 +175,8 @@ TEST(ConsoleJourney, EveryFieldOnePastItsRangeIsRefusedAtOpen)
     for (const auto& [name, text] : original)
         EXPECT_EQ(readText(fixture.project() / name), text) << name;
     EXPECT_GT(fields, 40);
-    std::printf("[ %d fields of the demo's applications, %d values past their ranges refused at open ]\n", fields,
-                refusals);
+    EXPECT_GT(disabledClashes, 0);
+    std::printf("[ %d fields of the demo's applications, %d values past their ranges refused at open, %d symbols of "
+                "disabled objects taken ]\n",
+                fields, refusals, disabledClashes);
 }

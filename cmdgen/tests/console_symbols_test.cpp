@@ -1,7 +1,8 @@
 // OMBAgenCmd on copies of the demo: a pair of values that an object's dialog corrects when it opens the
 // object opens as stored, generates and is saved as stored; a symbol that two things of an application would
 // define is refused at open in the words of the dialogs' check, naming both owners; a label no longer in
-// effect clashes with nothing.
+// effect clashes with nothing, nor does a disabled object's entry point; a placed label or a count of dynamics
+// no editor accepts is refused.
 
 #include "console_fixture.h"
 
@@ -139,4 +140,69 @@ TEST(ConsoleJourney, EverySymbolClashIsRefusedAtOpenNamingBothOwners)
                                        {"demo.omb", "-x"});
     EXPECT_EQ(result.code, 0) << result.out << result.err;
     std::printf("symbol sources refused: %zu\n", std::size(rows));
+}
+
+// The kernel stack and System RAM labels, the count of dynamics and a disabled object's entry point, each as
+// the editors hold them: what no editor accepts is refused at open naming the key (a label placed manually
+// that is no identifier of at most 32 characters, as an object's placement label; a count outside 0 to
+// 2147483647, "-1" as "abc"); what they accept opens and generates as stored.
+TEST(ConsoleJourney, LabelsDynamicsAndDisabledObjectsOpenOnlyAsTheEditorsHoldThem)
+{
+    const std::string longLabel(33, 'l');
+    struct Row {
+        const char* what;
+        std::vector<Edit> edits;
+        const char* refusal;  // what the message says after the value ("" when the project opens)
+        const char* generated = nullptr; // a line of the Control application's generated project source
+    };
+    const std::vector<Row> rows = {
+        {"kernel stack label not an identifier", {{"APPLICATION", "Kernel Stack Label", "9 bad"}},
+         "of \"Kernel Stack Label\" in section \"APPLICATION\" is not an identifier of at most 32 characters"},
+        {"kernel stack label empty", {{"APPLICATION", "Kernel Stack Label", ""}},
+         "of \"Kernel Stack Label\" in section \"APPLICATION\" is not an identifier of at most 32 characters"},
+        {"kernel stack label of 33 characters", {{"APPLICATION", "Kernel Stack Label", longLabel.c_str()}},
+         "of \"Kernel Stack Label\" in section \"APPLICATION\" is not an identifier of at most 32 characters"},
+        {"kernel stack label of 32 characters", {{"APPLICATION", "Kernel Stack Label", longLabel.c_str() + 1}}, ""},
+        {"kernel stack label placed automatically",
+         {{"APPLICATION", "Kernel Stack Manual Placement", "0"}, {"APPLICATION", "Kernel Stack Label", "9 bad"}}, ""},
+        {"System RAM label not an identifier",
+         {{"APPLICATION", "System RAM Manual Placement", "1"}, {"APPLICATION", "System RAM Label", "9 bad"}},
+         "of \"System RAM Label\" in section \"APPLICATION\" is not an identifier of at most 32 characters"},
+        {"System RAM label empty", {{"APPLICATION", "System RAM Manual Placement", "1"}},
+         "of \"System RAM Label\" in section \"APPLICATION\" is not an identifier of at most 32 characters"},
+        {"System RAM label placed automatically", {{"APPLICATION", "System RAM Label", "9 bad"}}, ""},
+        {"dynamics -1", {{"Task", "Number of Dynamics", "-1"}}, "\"Number of Dynamics\""},
+        {"dynamics abc", {{"Task", "Number of Dynamics", "abc"}}, "\"Number of Dynamics\""},
+        {"dynamics 2147483648", {{"Task", "Number of Dynamics", "2147483648"}}, "\"Number of Dynamics\""},
+        {"dynamics 4294967295", {{"Task", "Number of Dynamics", "4294967295"}}, "\"Number of Dynamics\""},
+        {"dynamics of an object -1", {{"tskMain", "Number of Dynamics", "-1"}}, "\"Number of Dynamics\""},
+        {"dynamics 2147483647", {{"Task", "Number of Dynamics", "2147483647"}}, "", "{8, \"Task\", 3, 1, 1, 0, 1, 2147483647}"},
+        {"dynamics 0x7fffffff", {{"Task", "Number of Dynamics", "0x7fffffff"}}, "", "{8, \"Task\", 3, 1, 1, 0, 1, 2147483647}"},
+        {"vector past the model's range", {{"excUart", "Vector Number", "256"}},
+         "the value 256 of \"Vector Number\" in section \"excUart\" is outside the range 16 to 255 the model gives, "
+         "or -1"},
+        {"disabled thread sharing another thread's entry point", {{"thrLogger", "Entry Point", "MotorThread"}}, ""},
+        {"disabled thread's entry point its own name", {{"thrLogger", "Entry Point", "thrLogger"}}, ""},
+        {"the same thread enabled", {{"thrLogger", "Enabled", "1"}, {"thrLogger", "Entry Point", "MotorThread"}},
+         "section \"thrMotor\": Thread entry point conflicts with Entry point for Thread thrLogger"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ConsoleFixture fixture;
+        ASSERT_TRUE(fixture.ready());
+        const RunResult result = runEdited(fixture, row.edits, {"demo.omb", "-x"});
+        if (*row.refusal != 0) {
+            EXPECT_EQ(result.code, 4) << result.out << result.err;
+            EXPECT_NE(result.err.find(row.refusal), std::string::npos) << result.err;
+            EXPECT_EQ(fixture.callLog(), "");
+            continue;
+        }
+        EXPECT_EQ(result.code, 0) << result.out << result.err;
+        EXPECT_NE(fixture.callLog(), "");
+        if (row.generated) {
+            const std::string source = readText(fixture.project() / "gen/control/src/kproject.c");
+            EXPECT_NE(source.find(row.generated), std::string::npos) << source;
+        }
+    }
+    std::printf("labels, dynamics and disabled objects: %zu rows\n", rows.size());
 }

@@ -3,6 +3,8 @@
 #include "engine/names/project_walk.h"
 #include "engine/records/text_field.h"
 
+#include <unordered_set>
+
 namespace engine {
 namespace {
 
@@ -40,10 +42,16 @@ const KindTexts& textsOf(SymbolKind kind)
 
 ApplicationSymbols::ApplicationSymbols(ApplicationRecord& application)
 {
+    // Generation defines the symbols of an enabled object of an enabled class whose parents are defined
+    // too; every object's name counts all the same, as its file's section.
+    std::unordered_set<const ObjectRecord*> defined;
     VisitApplicationObjects(application, [&](const ObjectPlace& place) {
         const ObjectRecord& object = *place.object;
         add(SymbolKind::ObjectName, &object, textOf(object.name));
-        if (object.data == nullptr || !place.entry->enabled)
+        if (!place.entry->enabled || !object.enabled || (place.parent != nullptr && !defined.contains(place.parent)))
+            return 0;
+        defined.insert(&object);
+        if (object.data == nullptr)
             return 0;
         switch (place.entry->classType) {
         case ClassTask: {

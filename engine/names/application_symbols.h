@@ -1,9 +1,10 @@
 #pragma once
 // The symbols an application's generated code defines, each with the thing that owns it: every object's
-// name, and, while the object's class entry is enabled, a task's, thread's or exception's entry point and,
-// only under manual placement, a task's stack label and a partition's, queue's or pipe's buffer label; the
-// kernel stack and System RAM labels while they are placed manually. Built once for an application, it
-// answers a question about one text in constant time, so a check of every symbol is linear in the objects.
+// name, and, while the object, its class entry and the objects above it are enabled, a task's, thread's or
+// exception's entry point and, only under manual placement, a task's stack label and a partition's, queue's
+// or pipe's buffer label; the kernel stack and System RAM labels while they are placed manually. Built once
+// for an application, it answers a question about one text in constant time, so a check of every symbol is
+// linear in the objects.
 //
 // The table reads the records' texts in place: it serves while the application's names and labels stay
 // as they were when it was built.

@@ -157,6 +157,16 @@ bool ApplicationReader::symbolsFit() const
         }
         return 0;
     });
+    // The kernel stack and System RAM labels, placed manually, are judged as the System page judges them.
+    const auto labelProblem = [&](const char* key, int32_t manual, const char (&field)[kNameSize]) {
+        if (!problem.empty() || manual == 0)
+            return;
+        const FieldDescription& description = FieldDescriptionOf(FieldFile::Application, "APPLICATION", key);
+        if (const std::string why = FieldLabelProblem(description, textOf(field)); !why.empty())
+            problem = "the value \"" + textString(field) + "\" of \"" + key + "\" in section \"APPLICATION\" " + why;
+    };
+    labelProblem("System RAM Label", m_app.systemRamManual, m_app.systemRamLabel);
+    labelProblem("Kernel Stack Label", m_app.kernelStackManual, m_app.kernelStackLabel);
     if (problem.empty())
         return true;
     ShowLoadProblem("application", m_path, problem);
@@ -570,7 +580,7 @@ bool ApplicationReader::readObjectData(ApplicationClassEntry& entry, ObjectRecor
             ShowLoadProblem("application", m_path,
                             FilledValueProblem(section.FindEntry(key.field.key) != nullptr, true,
                                                FieldDisplayText(key.field, value), key.field.key, section.GetName(),
-                                               objectKeyRangeText(range), range.fromModel));
+                                               objectKeyRangeText(range, true), false));
             return false;
         }
         if (!objectKeyValueMeetsModulus(range, value)) {

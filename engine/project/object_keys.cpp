@@ -24,6 +24,7 @@ using S = ObjectKeySymbol;
 using fields::count;
 using fields::flag;
 using fields::integer;
+using fields::label;
 using fields::size;
 using fields::text;
 // The order in which a task starts among the application's tasks, as the Task dialog takes it.
@@ -68,7 +69,7 @@ constexpr ObjectKey kPipeKeys[] = {
     {text("Max Buffer Size Expression"), K::Text, offsetof(PipeData, maxBufferSizeExpression), D::Zero},
     {count("Alignment"), K::Number, offsetof(PipeData, alignment), D::KernelAlignment, B::Alignment},
     {choice("Manual"), K::Number, offsetof(PipeData, manual), D::Zero},
-    {text("Label"), K::Text, offsetof(PipeData, label), D::Zero, B::Fixed, S::Label},
+    {label("Label"), K::Text, offsetof(PipeData, label), D::Zero, B::Fixed, S::Label},
     {choice("Suppress Buffer Allocation"), K::Number, offsetof(PipeData, suppressBufferAllocation), D::Zero},
 };
 constexpr ObjectKey kTaskKeys[] = {
@@ -78,7 +79,7 @@ constexpr ObjectKey kTaskKeys[] = {
     {kStartingOrder, K::Number, offsetof(TaskData, startingOrder), D::Zero},
     {rows("Extended Context"), K::ContextFlags, offsetof(TaskData, extendedContext), D::KernelRows},
     {choice("Manual"), K::Number, offsetof(TaskData, manual), D::Zero},
-    {text("Label"), K::Text, offsetof(TaskData, label), D::Zero, B::Fixed, S::Label},
+    {label("Label", INT32_MAX), K::Text, offsetof(TaskData, label), D::Zero, B::Fixed, S::Label},
     {rows("Attribute"), K::AttributeFlags, offsetof(TaskData, attributes), D::KernelRows},
 };
 constexpr ObjectKey kSemaphoreKeys[] = {
@@ -93,7 +94,7 @@ constexpr ObjectKey kQueueKeys[] = {
     {text("Depth Expression"), K::Text, offsetof(QueueData, depthExpression), D::Zero},
     {count("Alignment"), K::Number, offsetof(QueueData, alignment), D::KernelAlignment, B::Alignment},
     {choice("Manual"), K::Number, offsetof(QueueData, manual), D::Zero},
-    {text("Label"), K::Text, offsetof(QueueData, label), D::Zero, B::Fixed, S::Label},
+    {label("Label"), K::Text, offsetof(QueueData, label), D::Zero, B::Fixed, S::Label},
 };
 constexpr ObjectKey kMailboxKeys[] = {
     {choice("Waiting Order"), K::Number, offsetof(MailboxData, waitingOrder), D::Zero},
@@ -106,7 +107,7 @@ constexpr ObjectKey kPartitionKeys[] = {
     {text("Number of Blocks Expression"), K::Text, offsetof(PartitionData, numberOfBlocksExpression), D::Zero},
     {count("Alignment"), K::Number, offsetof(PartitionData, alignment), D::KernelAlignment, B::Alignment},
     {choice("Manual"), K::Number, offsetof(PartitionData, manual), D::Zero},
-    {text("Label"), K::Text, offsetof(PartitionData, label), D::Zero, B::Fixed, S::Label},
+    {label("Label"), K::Text, offsetof(PartitionData, label), D::Zero, B::Fixed, S::Label},
 };
 constexpr ObjectKey kMutexKeys[] = {
     {choice("Priority Inversion"), K::Number, offsetof(MutexData, priorityInversion), D::Zero},
@@ -180,9 +181,9 @@ int32_t manualOf(int32_t classType, const void* block)
 
 }  // namespace
 
-int objectSymbolLimit(int32_t classType, const ObjectKey& key)
+int objectSymbolLimit(int32_t, const ObjectKey& key)
 {
-    return key.symbol == ObjectKeySymbol::Label && classType != ClassTask ? kPlacementLabelLimit : INT32_MAX;
+    return key.field.type == FieldType::Label ? static_cast<int>(key.field.maximum) : INT32_MAX;
 }
 
 bool objectSymbolApplies(int32_t classType, const ObjectKey& key, const void* block)
@@ -195,13 +196,11 @@ std::string objectSymbolProblem(int32_t classType, const void* block, const Obje
 {
     if (block == nullptr || !objectSymbolApplies(classType, key, block))
         return {};
-    std::string identifier(textOf(static_cast<const char*>(block) + key.offset, kNameSize));
-    if (MakeValidIdentifier(identifier, objectSymbolLimit(classType, key)) == IdentifierValid)
-        return {};
-    return "is not an identifier" + std::string(key.symbol == ObjectKeySymbol::Label && classType != ClassTask
-                                                     ? " of at most " + std::to_string(kPlacementLabelLimit) +
-                                                           " characters"
-                                                     : "");
+    const std::string_view value = textOf(static_cast<const char*>(block) + key.offset, kNameSize);
+    if (key.field.type == FieldType::Label)
+        return FieldLabelProblem(key.field, value);
+    std::string identifier(value);
+    return MakeValidIdentifier(identifier, INT32_MAX) == IdentifierValid ? std::string() : "is not an identifier";
 }
 
 namespace {
@@ -302,9 +301,10 @@ bool objectKeyValueMeetsModulus(const ObjectKeyRange& range, std::int32_t value)
     return !range.applies || stackMeetsModulus(value, static_cast<int32_t>(range.modulus));
 }
 
-std::string objectKeyRangeText(const ObjectKeyRange& range)
+std::string objectKeyRangeText(const ObjectKeyRange& range, bool sayWhoGivesIt)
 {
-    return std::to_string(range.minimum) + " to " + std::to_string(range.maximum) + (range.none ? ", or -1" : "");
+    return std::to_string(range.minimum) + " to " + std::to_string(range.maximum) +
+           (sayWhoGivesIt && range.fromModel ? " the model gives" : "") + (range.none ? ", or -1" : "");
 }
 
 }  // namespace engine

@@ -46,8 +46,6 @@ enum class ObjectKeySymbol {
                  // characters for a placed buffer
 };
 
-// Placement labels of buffers are linker symbols of at most this length.
-constexpr int kPlacementLabelLimit = 32;
 
 struct ObjectKey {
     FieldDescription field; // its key, type and range
@@ -79,8 +77,9 @@ ObjectKeyRange objectKeyRange(const CpuRecord& cpu, int32_t classType, const Obj
 bool objectKeyValueInRange(const ObjectKeyRange& range, const FieldDescription& field, std::int32_t value);
 // Whether the value is a multiple of the range's modulus.
 bool objectKeyValueMeetsModulus(const ObjectKeyRange& range, std::int32_t value);
-// "minimum to maximum", with ", or -1" when -1 is taken too.
-std::string objectKeyRangeText(const ObjectKeyRange& range);
+// "minimum to maximum", with ", or -1" when -1 is taken too; asked to say who gives it, "minimum to maximum
+// the model gives, or -1" for a range the model sets.
+std::string objectKeyRangeText(const ObjectKeyRange& range, bool sayWhoGivesIt = false);
 // The longest identifier a symbol key of class `classType` takes (INT32_MAX for no limit), and whether the
 // key is a symbol at all for an object whose data block is `block` (a label only under manual placement).
 int objectSymbolLimit(int32_t classType, const ObjectKey& key);

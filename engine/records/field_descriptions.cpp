@@ -20,6 +20,7 @@ using fields::count;
 using fields::flag;
 using fields::flags;
 using fields::integer;
+using fields::label;
 using fields::name;
 using fields::size;
 using fields::text;
@@ -28,6 +29,10 @@ using fields::text;
 // General page takes them.
 constexpr FieldDescription kInstances{"Instances", FieldType::Signed, 1, 9999999, true, false};
 constexpr FieldDescription kUserVersion{"User Version", FieldType::Signed, 0, 65535, true, false};
+
+// The dynamic objects a class or an object may create: a count, never below 0, of a signed 32-bit word, as
+// the records and the generated code hold it.
+constexpr FieldDescription kNumberOfDynamics = size("Number of Dynamics");
 
 // A class's maximum name length, and the kernel's default of it: what a running kernel's readers take.
 constexpr FieldDescription nameLength(const char* key)
@@ -52,10 +57,10 @@ constexpr FieldDescription kApplication[] = {
     integer("Project m file dirty"),
     count("System RAM Available"),
     flag("System RAM Manual Placement"),
-    text("System RAM Label"),
+    label("System RAM Label"),
     size("Kernel Stack Available"),
     flag("Kernel Stack Manual Placement"),
-    text("Kernel Stack Label"),
+    label("Kernel Stack Label"),
     flag("Anchor Address Fixed"),
     count("Anchor Address Label"),
     count("System Clock Rate Hz"),
@@ -80,11 +85,11 @@ constexpr FieldDescription kApplication[] = {
 constexpr FieldDescription kApplicationOption[] = {integer("Value"), flag("State")};
 constexpr FieldDescription kClassEntry[] = {
     flag("Statistics"),       flag("Diagnostics"),         flag("System Trace"), flag("Dynamics Allowed"),
-    count("Number of Dynamics"), nameLength("Max Key Length"),  integer("c file dirty"), integer("h file dirty"),
+    kNumberOfDynamics,        nameLength("Max Key Length"),  integer("c file dirty"), integer("h file dirty"),
     integer("m file dirty"),  name("Dependent Class"),     name("Objects"),
 };
 constexpr FieldDescription kObject[] = {
-    text("Description"),   flag("Dynamics Allowed"), count("Number of Dynamics"), integer("Is MP"),
+    text("Description"),   flag("Dynamics Allowed"), kNumberOfDynamics,           integer("Is MP"),
     integer("Global"),     flag("Trace Object"),     flag("Trace Actor"),         flag("Enabled"),
     name("Class Name"),    name("Objects"),
 };
@@ -323,6 +328,15 @@ std::string FieldDisplayText(const FieldDescription& field, std::int32_t stored)
     if (field.type == FieldType::Unsigned)
         return std::to_string(static_cast<std::uint32_t>(stored));
     return FieldValueText(field, stored);
+}
+
+std::string FieldLabelProblem(const FieldDescription& field, std::string_view text)
+{
+    const int limit = field.maximum > 0 && field.maximum < INT32_MAX ? static_cast<int>(field.maximum) : INT32_MAX;
+    std::string identifier(text);
+    if (MakeValidIdentifier(identifier, limit) == IdentifierValid)
+        return {};
+    return "is not an identifier" + (limit < INT32_MAX ? " of at most " + std::to_string(limit) + " characters" : "");
 }
 
 std::string FieldRangeBounds(const FieldDescription& field)

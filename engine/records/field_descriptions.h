@@ -37,7 +37,12 @@ enum class FieldType {
     Flag,     // 0 or 1; any other whole number reads as 1
     Text,     // a text of its record field
     Name,     // a name another section or a file is known by
+    Label,    // a placement label: under manual placement, an identifier of at most `maximum` characters
 };
+
+// Placement labels of buffers and of the kernel stack and System RAM are linker symbols of at most this
+// length.
+constexpr int kPlacementLabelLimit = 32;
 
 struct FieldDescription {
     const char* key;
@@ -63,6 +68,10 @@ constexpr FieldDescription flag(const char* key) { return {key, FieldType::Flag,
 constexpr FieldDescription flags(const char* key) { return {key, FieldType::Flag, INT32_MIN, INT32_MAX, true, true}; }
 constexpr FieldDescription text(const char* key) { return {key, FieldType::Text, 0, 0, false, false}; }
 constexpr FieldDescription name(const char* key) { return {key, FieldType::Name, 0, 0, false, false}; }
+constexpr FieldDescription label(const char* key, std::int64_t limit = kPlacementLabelLimit)
+{
+    return {key, FieldType::Label, 1, limit, false, false};
+}
 } // namespace fields
 
 // The description of `key` in a section of kind `sectionKind` of a file of kind `file`; nullptr for a key
@@ -98,6 +107,10 @@ bool FieldValueFits(const FieldDescription& field, std::int32_t stored);
 std::string FieldValueText(const FieldDescription& field, std::int32_t stored);
 // The value as the user reads and types it: an unsigned field as its unsigned decimal.
 std::string FieldDisplayText(const FieldDescription& field, std::int32_t stored);
+
+// Why a label placed manually cannot be generated ("" when it can): "is not an identifier", with " of at most
+// <maximum> characters" when the field limits its length.
+std::string FieldLabelProblem(const FieldDescription& field, std::string_view text);
 
 // " must be in the range of <minimum> to <maximum>", as the editors append it to a field's label.
 std::string FieldRangeText(const FieldDescription& field);

@@ -1,5 +1,7 @@
 #include "engine/records/text_field.h"
 
+#include "platform/core/whole_characters.h"
+
 #include <cstring>
 
 namespace engine {
@@ -8,7 +10,7 @@ bool setText(char* field, std::size_t size, std::string_view text)
 {
     if (size == 0)
         return text.empty();
-    const std::size_t n = text.size() < size ? text.size() : size - 1;
+    const std::size_t n = platform::WholeCharacters(text, size - 1).size();
     if (n > 0)
         std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, size - n);

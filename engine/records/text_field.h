@@ -7,8 +7,9 @@
 
 namespace engine {
 
-// Copies text into a field of size bytes, cut to size - 1 characters, and zero-fills the rest so that
-// two fields holding the same text are equal byte for byte. Returns false when the text was cut.
+// Copies text into a field of size bytes, cut to whole characters of at most size - 1 bytes, and zero-fills
+// the rest so that two fields holding the same text are equal byte for byte. Returns false when the text
+// was cut.
 bool setText(char* field, std::size_t size, std::string_view text);
 
 // True when text fits a field of size bytes with its terminator.

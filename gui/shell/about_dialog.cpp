@@ -279,6 +279,9 @@ SplashController::SplashController(QObject* parent)
 
 SplashController::~SplashController()
 {
+    // The owner is going too: nothing is told any more.
+    if (m_dialog)
+        disconnect(m_dialog.data(), nullptr, this, nullptr);
     delete m_dialog.data();
 }
 
@@ -308,6 +311,15 @@ bool SplashController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void SplashController::ended()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    // Told from the event loop, never from inside the dialog's own ending.
+    QTimer::singleShot(0, this, [this] { emit splashEnded(); });
+}
+
 void SplashController::start(unsigned seconds, QWidget* owner)
 {
     if (m_dialog)
@@ -320,6 +332,10 @@ void SplashController::start(unsigned seconds, QWidget* owner)
         m_signalled = true;
         emit splashClosed();
     });
+    // Every way the splash goes passes here: done() (OK, the countdown, Esc, a close from its frame or the
+    // window manager) or, without it, the dialog's destruction.
+    connect(dialog, &QDialog::finished, this, &SplashController::ended);
+    connect(dialog, &QObject::destroyed, this, &SplashController::ended);
     m_dialog = dialog;
     // The splash stands in the middle of the main window, also when the window manager places or sizes
     // that window only after it was shown.

@@ -71,8 +71,9 @@ private:
     std::function<void()> m_notify;
 };
 
-// Runs the splash on the main thread as a modeless window and tells the main window once when it ends by
-// OK or by its countdown.
+// Runs the splash on the main thread as a modeless window. It tells the main window once when the splash
+// ends by OK or by its countdown (splashClosed), and once when it ends in any way at all (splashEnded: OK,
+// the countdown, Esc, its close box, the window manager, or its destruction).
 class SplashController : public QObject {
     Q_OBJECT
 
@@ -86,6 +87,7 @@ public:
 
 signals:
     void splashClosed();
+    void splashEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,9 +95,11 @@ protected:
 private:
     // Puts the splash in the middle of the window it belongs to.
     void centre();
+    void ended();
 
     QPointer<AboutDialog> m_dialog;
     QPointer<QWidget> m_owner;
     QPointer<QWidget> m_splashWindow; // the splash as a window: safe to look at while it is destroyed
     bool m_signalled = false;
+    bool m_ended = false;
 };

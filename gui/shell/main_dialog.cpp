@@ -225,6 +225,7 @@ void CMainDialog::Initialize(const std::vector<std::string>& arguments, const St
     if (options.splashSeconds > 0) {
         m_splash = std::make_unique<SplashController>();
         connect(m_splash.get(), &SplashController::splashClosed, this, [this] { OnSplashClosed(); });
+        connect(m_splash.get(), &SplashController::splashEnded, this, [this] { OnSplashEnded(); });
         m_splash->start(options.splashSeconds, this);
     }
     m_panes->setRatio(0.3);
@@ -253,7 +254,7 @@ void CMainDialog::Initialize(const std::vector<std::string>& arguments, const St
     if (!path.empty() && !OpenProjectFile(path, named) && named)
         m_newProjectPending = newProjectPending;
     m_startingUp = false;
-    if (!m_splash)
+    if (!m_splash || m_splashGoneWhileStarting)
         endStartUp();
     if (m_splashEndedWhileStarting)
         OnSplashClosed();
@@ -469,8 +470,21 @@ void CMainDialog::OnCommand(int id)
 void CMainDialog::endStartUp()
 {
     // A project a later start asked for meanwhile is taken now, before New Project would be offered.
+    if (m_startUpEnded)
+        return;
     m_startUpEnded = true;
     emit startUpEnded();
+}
+
+void CMainDialog::OnSplashEnded()
+{
+    // However the splash went, start-up ends with it (or with the start-up's own work, when a box of that
+    // is still up). Only OK and the countdown go on to offer New Project.
+    if (m_startingUp) {
+        m_splashGoneWhileStarting = true;
+        return;
+    }
+    endStartUp();
 }
 
 void CMainDialog::OnSplashClosed()

@@ -99,6 +99,7 @@ public:
     // ---- splash and closing
     SplashController* splash() const { return m_splash.get(); }
     void OnSplashClosed();
+    void OnSplashEnded();
     // The save prompts; true when the window may close (the records are then freed).
     bool OnCancel();
     void OnAbout();
@@ -256,6 +257,7 @@ private:
     // The start-up (configuration and first project) is under way: its boxes hold the splash's end back.
     bool m_startingUp = false;
     bool m_splashEndedWhileStarting = false;
+    bool m_splashGoneWhileStarting = false; // the splash went, in any way, while start-up still ran
     // The start-up has ended, the splash too: the requests of later starts may be taken.
     bool m_startUpEnded = false;
 };

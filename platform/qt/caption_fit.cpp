@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -31,6 +32,12 @@ int screenWidth(const QWidget* window)
 
 // A message box whose caption is fitted already (a spacer holds its width).
 const char* const kFittedProperty = "captionFitted";
+
+// The name of the empty widget that holds a fixed-size window as wide as its caption.
+QString strutName()
+{
+    return QStringLiteral("captionStrut");
+}
 
 // Fits each dialog that Qt or a caller shows without the program's dialog base.
 class CaptionFitter : public QObject {
@@ -66,6 +73,22 @@ void FitCaption(QWidget* window)
     if (!window || !window->isWindow())
         return;
     const int needed = std::min(CaptionWidth(window->windowTitle(), window->font()), screenWidth(window));
+    // A window its layout holds at its contents' size takes no other width: a strut in the layout, as wide
+    // as the caption needs, widens the contents instead.
+    if (QLayout* layout = window->layout(); layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        const QMargins margins = layout->contentsMargins();
+        auto* strut = window->findChild<QWidget*>(strutName(), Qt::FindDirectChildrenOnly);
+        if (!strut && window->sizeHint().width() >= needed)
+            return;
+        if (!strut) {
+            strut = new QWidget(window);
+            strut->setObjectName(strutName());
+            layout->addWidget(strut);
+        }
+        strut->setFixedSize(std::max(needed - margins.left() - margins.right(), 0), 0);
+        layout->activate();
+        return;
+    }
     if (window->width() >= needed)
         return;
     // The width is given by a resize, not a minimum: a minimum set from outside would stop the window's

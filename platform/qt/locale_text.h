@@ -10,6 +10,8 @@
 // gives the bytes back whatever they are, and a name that does not decode is kept unless the user edits
 // that part of it. Nothing else in the programs converts between QString and bytes.
 
+#include "platform/core/whole_characters.h"
+
 #include <QChar>
 #include <QLatin1StringView>
 #include <QString>
@@ -23,42 +25,6 @@ namespace platform {
 namespace locale_text_detail {
 
 constexpr char16_t kKeptByteBase = 0xDC00; // a kept byte b is the character 0xDC00 + b (b >= 0x80)
-
-// Length of the valid sequence that starts at text[at], 0 when none starts there, or -1 when the bytes
-// that are there begin a valid sequence that the end cuts short.
-inline int sequenceLength(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // no overlong forms
-        if (lead == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (at + static_cast<std::size_t>(i) >= text.size())
-            return -1;
-        const unsigned char next = byte(at + static_cast<std::size_t>(i));
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-            return 0;
-    }
-    return length;
-}
 
 // Appends the decoded text and returns how many bytes at the end were left for more to come (only when
 // keepIncomplete is set and the bytes there begin a valid sequence).
@@ -76,7 +42,7 @@ inline std::size_t decodeInto(QString& out, std::string_view text, bool keepInco
             at = end;
             continue;
         }
-        const int length = sequenceLength(text, at);
+        const int length = SequenceLength(text, at);
         if (length < 0 && keepIncomplete)
             return text.size() - at;
         if (length <= 0) {

@@ -1,6 +1,7 @@
 #include "typing_filter.h"
 
 #include "locale_text.h"
+#include "platform/core/whole_characters.h"
 
 #include <QLineEdit>
 
@@ -24,7 +25,7 @@ TypingFilter::TypingFilter(QLineEdit* edit, int limit, bool digitsOnly)
     : QValidator(edit), m_limit(limit), m_digitsOnly(digitsOnly)
 {
     auto remember = [this](const QString& text) {
-        m_length = text.size();
+        m_bytes = toBytes(text).size();
         m_nonDigits = nonDigitsOf(text);
     };
     remember(edit->text());
@@ -35,7 +36,7 @@ QValidator::State TypingFilter::validate(QString& input, int&) const
 {
     // Only growth is refused, so a longer or mixed text set from code can still be shortened and mended.
     // The limit counts the bytes the text is kept as.
-    if (m_limit > 0 && input.size() > m_length && static_cast<qsizetype>(toBytes(input).size()) > m_limit)
+    if (!EditFits(m_bytes, toBytes(input).size(), static_cast<std::size_t>(m_limit > 0 ? m_limit : 0)))
         return Invalid;
     if (m_digitsOnly && nonDigitsOf(input) > m_nonDigits)
         return Invalid;

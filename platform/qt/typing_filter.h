@@ -6,6 +6,8 @@
 
 #include <QValidator>
 
+#include <cstddef>
+
 class QLineEdit;
 
 namespace platform {
@@ -20,7 +22,7 @@ public:
 private:
     int m_limit;
     bool m_digitsOnly;
-    qsizetype m_length = 0;    // the text as last accepted
+    std::size_t m_bytes = 0;   // the bytes of the text as last accepted
     qsizetype m_nonDigits = 0; // its characters that are not digits
 };
 

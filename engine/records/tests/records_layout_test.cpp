@@ -1,5 +1,6 @@
 #include "engine/records/records.h"
 #include "engine/records/text_field.h"
+#include "platform/core/whole_characters.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,34 @@ TEST(TextField, CutsZeroFillsAndReadsBounded)
     setText(other, "");
     EXPECT_FALSE(sameText(field, other));
     EXPECT_EQ(textString(other), "");
+}
+
+// A text longer than its field is cut between two characters of the locale's encoding, never inside one; a
+// byte that begins no character is a character of its own and is kept as it is.
+TEST(TextField, ALongerTextIsCutAtACharacterBoundary)
+{
+    const struct {
+        const char* text;
+        const char* kept; // in a field of 8 bytes (7 and the terminator)
+    } rows[] = {
+        {"aaaaa\xc3\xa9", "aaaaa\xc3\xa9"},           // 2 bytes ending at the limit
+        {"aaaaaa\xc3\xa9", "aaaaaa"},                  // 2 bytes across it
+        {"aaaaa\xe2\x82\xac", "aaaaa"},               // 3 bytes across it
+        {"aaaa\xe2\x82\xac", "aaaa\xe2\x82\xac"},     // 3 bytes up to it
+        {"aaaa\xf0\x9f\x98\x80", "aaaa"},            // 4 bytes across it
+        {"aaa\xf0\x9f\x98\x80", "aaa\xf0\x9f\x98\x80"}, // 4 bytes up to it
+        {"aaaaaa\xe9\xe9", "aaaaaa\xe9"},             // bytes that begin no character
+        {"aaaaa\xe2\x82", "aaaaa\xe2\x82"},          // a character cut short by the text's own end fits whole
+        {"aaaaa\xe2\x82\x41", "aaaaa\xe2\x82"},     // ... as do bytes that begin none
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        char field[8];
+        const std::string_view text(row.text);
+        EXPECT_EQ(setText(field, text), text == row.kept);
+        EXPECT_EQ(textOf(field), row.kept);
+        EXPECT_EQ(platform::WholeCharacters(text, 7), row.kept);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/names/application_symbols.h"
 #include "engine/names/kernel_lookup.h"
 #include "engine/names/name_conflicts.h"
 #include "engine/names/project_walk.h"
@@ -104,6 +105,17 @@ bool mpNameClashes(const engine::ProjectRecord& project, const engine::CpuRecord
     return true;
 }
 
+// True when a symbol of the edited object (its name, entry point or placed label) is one something else of
+// its application defines too; the message names the object's own check first, as its dialog's checks do.
+bool objectSymbolClashes(engine::ApplicationRecord& application, const engine::ObjectRecord& object)
+{
+    const std::string clash = engine::ObjectSymbolConflict(application, object);
+    if (clash.empty())
+        return false;
+    showCheckMessage(clash);
+    return true;
+}
+
 } // namespace
 
 int EditObjectProperties(const engine::ProjectRecord& project, engine::CpuRecord& cpu,
@@ -130,7 +142,8 @@ int EditObjectProperties(const engine::ProjectRecord& project, engine::CpuRecord
         if (result == ResultOk && entry.classType == engine::ClassCounter)
             applyCounterRules(application, entry, object, counterParents, cleared);
         // An edit the project could not be saved and opened again with is not kept: the dialog asks again.
-        if (result != ResultOk || (!mpNameClashes(project, cpu, application, entry, object) && projectKeepsEdit(project)))
+        if (result != ResultOk || (!mpNameClashes(project, cpu, application, entry, object) &&
+                                   !objectSymbolClashes(application, object) && projectKeepsEdit(project)))
             break;
     }
 

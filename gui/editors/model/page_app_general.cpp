@@ -125,6 +125,7 @@ void AppGeneralPage::load(ViewState& state)
     state[Description].text = engine::textString(app.description);
     state[Description].limit = engine::kNameSize - 1;
     state[FilePath].text = engine::textString(app.path);
+    state[FilePath].limit = engine::kPathSize - 1;
     state[UserTrace].check = app.userTrace ? 1 : 0;
     state[Instances].text = std::to_string(app.instances);
     state[NodeName].text = engine::textString(app.nodeName);

@@ -14,8 +14,6 @@ namespace {
 
 using namespace app_ids;
 
-constexpr int kLabelLength = 32;
-
 // The application file's keys of the page's numbers.
 constexpr const char* kRamSizeKey = "System RAM Available";
 constexpr const char* kStackSizeKey = "Kernel Stack Available";
@@ -164,10 +162,12 @@ OkOutcome AppSystemPage::killActive(ViewState& state)
         }
     }
     // A manual label must be an identifier that no other name or label of the application uses.
-    const auto checkLabel = [&](char (&field)[engine::kNameSize], int edit, const char* problemName,
+    const auto checkLabel = [&](char (&field)[engine::kNameSize], int edit, const char* key, const char* problemName,
                                 const char* conflictName, bool checkRam, bool checkStack) -> bool {
         std::string label = engine::textString(field);
-        const int problem = engine::MakeValidIdentifier(label, kLabelLength);
+        const engine::FieldDescription& description =
+            engine::FieldDescriptionOf(engine::FieldFile::Application, "APPLICATION", key);
+        const int problem = engine::MakeValidIdentifier(label, static_cast<int>(description.maximum));
         if (problem != 0) {
             engine::setText(field, label);
             state[edit].text = label;
@@ -184,10 +184,11 @@ OkOutcome AppSystemPage::killActive(ViewState& state)
         }
         return true;
     };
-    if (app.systemRamManual && !checkLabel(app.systemRamLabel, RamLabel, "System RAM placement label",
+    if (app.systemRamManual && !checkLabel(app.systemRamLabel, RamLabel, "System RAM Label", "System RAM placement label",
                                            "System RAM placement label conflicts with ", false, true))
         return OkOutcome::stay(RamLabel, true);
-    if (app.kernelStackManual && !checkLabel(app.kernelStackLabel, StackLabel, "Kernel Stack Placement Label",
+    if (app.kernelStackManual && !checkLabel(app.kernelStackLabel, StackLabel, "Kernel Stack Label",
+                                             "Kernel Stack Placement Label",
                                              "Kernel stack label conflicts with ", true, false))
         return OkOutcome::stay(StackLabel, true);
     const uint32_t stack = static_cast<uint32_t>(app.kernelStackAvailable);

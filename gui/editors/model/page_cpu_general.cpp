@@ -71,6 +71,7 @@ void CpuGeneralPage::loadControls(ViewState& state, bool reload)
     const engine::KernelRecord& k = kernel();
     if (reload) {
         state[Path].text = engine::textString(k.kernelPath);
+        state[Path].limit = engine::kPathSize - 1;
         state[Name].text = m_params.name;
         state[Name].limit = engine::kNameSize - 1;
         state[Description].text = m_params.description;

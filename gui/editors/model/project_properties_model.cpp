@@ -2,6 +2,7 @@
 #include "gui/editors/model/blank_text.h"
 #include "gui/editors/model/property_models.h"
 #include "platform/core/message_service.h"
+#include "platform/core/whole_characters.h"
 
 namespace editors {
 
@@ -24,9 +25,9 @@ void ProjectPropertiesModel::init(ViewState& state)
 
 OkOutcome ProjectPropertiesModel::ok(ViewState& state, DialogHost&)
 {
-    // The record fields hold 127 characters; a longer text never reaches the caller.
-    m_name = state.text(IdProjectName).substr(0, kProjectTextLimit);
-    m_description = state.text(IdProjectDescription).substr(0, kProjectTextLimit);
+    // The record fields hold 127 bytes; a longer text reaches the caller cut to whole characters.
+    m_name = platform::WholeCharacters(state.text(IdProjectName), kProjectTextLimit);
+    m_description = platform::WholeCharacters(state.text(IdProjectDescription), kProjectTextLimit);
     if (m_name.empty()) {
         platform::messageBox("Project must have a name", "Project", platform::MbOk);
         return OkOutcome::stay(IdProjectName, false);

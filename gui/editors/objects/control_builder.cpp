@@ -21,6 +21,7 @@
 #include "gui/layout/dialog_units.h"
 #include "gui/shell/custom_check_list_box.h"
 #include "platform/qt/control_id.h"
+#include "platform/core/whole_characters.h"
 #include "platform/qt/locale_text.h"
 
 namespace editors {
@@ -39,28 +40,29 @@ qsizetype controlCharacters(const QString& text)
 // control characters, set from code is kept, so that the checks can report and correct it.
 class TypedText : public QValidator {
 public:
-    explicit TypedText(QLineEdit* edit)
-        : QValidator(edit), m_length(edit->text().size()), m_controls(controlCharacters(edit->text()))
+    explicit TypedText(QLineEdit* edit, int limit = 0)
+        : QValidator(edit), m_limit(limit), m_bytes(platform::toBytes(edit->text()).size()),
+          m_controls(controlCharacters(edit->text()))
     {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            m_length = text.size();
+            m_bytes = platform::toBytes(text).size();
             m_controls = controlCharacters(text);
         });
     }
     void setLimit(int limit) { m_limit = limit; }
-    // The edit holds the proposed text already while it asks, so the length to compare with is the one
+    // The edit holds the proposed text already while it asks, so the size to compare with is the one
     // last accepted.
     State validate(QString& input, int&) const override
     {
         if (controlCharacters(input) > m_controls)
             return Invalid;
-        const auto bytes = static_cast<qsizetype>(platform::toBytes(input).size());
-        return m_limit > 0 && bytes > m_limit && input.size() > m_length ? Invalid : Acceptable;
+        const std::size_t bytes = platform::toBytes(input).size();
+        return platform::EditFits(m_bytes, bytes, static_cast<std::size_t>(std::max(m_limit, 0))) ? Acceptable : Invalid;
     }
 
 private:
     int m_limit = 0;
-    qsizetype m_length;
+    std::size_t m_bytes;
     qsizetype m_controls;
 };
 
@@ -101,9 +103,9 @@ void report(const std::function<void(int)>& hook, int id)
 
 } // namespace
 
-void filterTyping(QLineEdit* edit)
+void filterTyping(QLineEdit* edit, int limit)
 {
-    edit->setValidator(new TypedText(edit));
+    edit->setValidator(new TypedText(edit, limit));
 }
 
 QWidget* buildControls(QWidget* owner, const ControlTable& table, const ControlHooks& hooks)

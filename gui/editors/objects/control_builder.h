@@ -32,7 +32,8 @@ void showControl(QWidget* widget, const ControlState& control);
 bool readControl(QWidget* widget, ControlState& control);
 // Gives the control the focus and selects an edit's text.
 void focusControl(QWidget* root, int id);
-// Lets typing and pasting put only characters the files can hold into the edit (as every built edit).
-void filterTyping(QLineEdit* edit);
+// Lets typing and pasting put only characters the files can hold into the edit (as every built edit), and
+// no more than limit bytes of them (0: no limit).
+void filterTyping(QLineEdit* edit, int limit = 0);
 
 } // namespace editors

@@ -14,8 +14,6 @@
 
 namespace editors {
 
-namespace {
-
 const ControlTable& cpuGeneralRows()
 {
     using namespace cpu_ids;
@@ -40,6 +38,8 @@ const ControlTable& cpuGeneralRows()
     };
     return rows;
 }
+
+namespace {
 
 const ControlTable& classPageRows()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The "CPU Properties" sheet over one CPU's kernel record, restored on Cancel.
 #include "gui/editors/model/cpu_sheet.h"
+#include "gui/editors/objects/control_table.h"
 
 class QWidget;
 
@@ -9,6 +10,9 @@ class CpuRecordHandler;
 }
 
 namespace editors {
+
+// The controls of the sheet's General page.
+const ControlTable& cpuGeneralRows();
 
 // 1 OK (params then hold the new name and description), 2 Cancel (params untouched, the kernel record
 // as before). project, when given, is the folder base of the kernel file's path.

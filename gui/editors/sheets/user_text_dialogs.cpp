@@ -204,8 +204,7 @@ NodeNameDialog::NodeNameDialog(const engine::ApplicationRecord& application, con
     platform::setControlId(firstLine, FirstLineId);
     platform::setControlId(secondLine, SecondLineId);
     m_edit = new QLineEdit(this);
-    m_edit->setMaxLength(engine::kNameSize - 1);
-    filterTyping(m_edit);
+    filterTyping(m_edit, engine::kNameSize - 1);
     platform::setControlId(m_edit, NameId);
     layout->addWidget(firstLine);
     layout->addWidget(secondLine);

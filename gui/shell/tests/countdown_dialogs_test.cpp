@@ -79,6 +79,7 @@ TEST(StatusDialogTest, OkStopsTheTimerAndZeroSecondsWaits)
 struct SplashRun {
     SplashController controller;
     QSignalSpy closed{&controller, &SplashController::splashClosed};
+    QSignalSpy ended{&controller, &SplashController::splashEnded};
     explicit SplashRun(unsigned seconds) { controller.start(seconds); }
     AboutDialog* dialog() { return controller.dialog(); }
     // Waits for the notification to arrive (up to two seconds, as a loaded machine may need), then a
@@ -102,10 +103,12 @@ TEST(SplashTest, OkAndTheEndOfTheCountdownSignalOnce)
         EXPECT_EQ(run.dialog()->windowTitle(), "Welcome to OMBAgen!");
         EXPECT_EQ(run.dialog()->okButton()->text(), "Closing in 5 seconds");
         EXPECT_EQ(run.settle(0), 0);
+        EXPECT_EQ(run.ended.count(), 0);
         run.dialog()->countdown().tick();
         EXPECT_EQ(run.dialog()->okButton()->text(), "Closing in 4 seconds");
         QTest::mouseClick(run.dialog()->okButton(), Qt::LeftButton);
         EXPECT_EQ(run.settle(1), 1);
+        EXPECT_EQ(run.ended.count(), 1);
         EXPECT_EQ(run.dialog(), nullptr); // closed and freed
     }
     {
@@ -114,6 +117,7 @@ TEST(SplashTest, OkAndTheEndOfTheCountdownSignalOnce)
         EXPECT_EQ(run.dialog()->okButton()->text(), "Closing in 1 second");
         run.dialog()->countdown().tick();
         EXPECT_EQ(run.settle(1), 1);
+        EXPECT_EQ(run.ended.count(), 1);
         EXPECT_EQ(run.dialog(), nullptr);
     }
     {
@@ -123,22 +127,26 @@ TEST(SplashTest, OkAndTheEndOfTheCountdownSignalOnce)
         Countdown::setDefaultInterval(1000);
         EXPECT_TRUE(run.closed.wait(2000));
         EXPECT_EQ(run.settle(1), 1);
+        EXPECT_EQ(run.ended.count(), 1);
     }
 }
 
-TEST(SplashTest, EscAndTheCloseBoxNeverSignal)
+// Esc and the close box never offer New Project, but they end the splash (and start-up) as OK does.
+TEST(SplashTest, EscAndTheCloseBoxEndItWithoutTheClosedSignal)
 {
     {
         SplashRun run(5);
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(run.dialog(), &esc);
         EXPECT_EQ(run.settle(0), 0);
+        EXPECT_EQ(run.ended.count(), 1); // start-up ends all the same
         EXPECT_EQ(run.dialog(), nullptr);
     }
     {
         SplashRun run(5);
         run.dialog()->close();
         EXPECT_EQ(run.settle(0), 0);
+        EXPECT_EQ(run.ended.count(), 1); // start-up ends all the same
         EXPECT_EQ(run.dialog(), nullptr);
     }
 }

@@ -577,6 +577,17 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// Starts OMBAgen on `project` while a first instance lives: the later start ends at once, with 0.
+void expectALaterStartEnds(const std::string& program, const std::string& project, const std::string& root)
+{
+    const pid_t later = startRealProgram(program, {project}, root);
+    ASSERT_GT(later, 0);
+    int status = -1;
+    bool ended = false;
+    EXPECT_TRUE(waitLongFor([&] { return ended = ended || waitpid(later, &status, WNOHANG) == later; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A program with the program's ends of commands dies while a quiet endless utility runs: by a crash it sees
 // (ABRT) or by SIGKILL, which it cannot see. No process of the utility's group remains, and an output file
 // the run left behind is gone after the real program's next start.
@@ -773,12 +784,7 @@ TEST(RealProgram, ALaterStartEndsAndItsProjectReachesTheFirstHoweverBusyOrStoppe
         if (c.removeLock) {
             ASSERT_EQ(::unlink((root + "/run/" + platform::toBytes(shell::SingleInstanceGuard::DefaultName()) + ".lock").c_str()), 0);
         }
-        const pid_t later = startRealProgram(program, {asked}, root);
-        ASSERT_GT(later, 0);
-        int status = -1;
-        bool ended = false;
-        EXPECT_TRUE(waitLongFor([&] { return ended = ended || waitpid(later, &status, WNOHANG) == later; }));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        expectALaterStartEnds(program, asked, root);
         if (c.stop)
             ::kill(first, SIGCONT);
         EXPECT_TRUE(waitLongFor([&] { return recentProjects(root) == std::vector<std::string>{asked, own}; }))
@@ -1054,6 +1060,110 @@ std::string mainWindowOf(pid_t child)
         return free.elapsed() >= 1500;
     });
     return shown ? window : std::string();
+}
+
+// However the welcome goes (OK, Esc, its close button, the window manager's close, its own countdown, or its
+// countdown running out under a box of the start-up that the user closes later), the start-up ends with it: a
+// later start on another project ends at once with 0 and its project is opened by the first.
+TEST(RealProgram, HoweverTheWelcomeClosesALaterStartsProjectIsTaken)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || std::system("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "needs an X server with a window manager and xdotool";
+    const std::string program = std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgen";
+    ASSERT_TRUE(exists(program));
+    QTemporaryDir scratch;
+    const std::string root = platform::toBytes(scratch.path());
+    const std::string own = root + "/own.omb";
+    std::ofstream(own) << "[PROJECT]\nName=Own\nDescription=Nothing yet\n\n[CPUS]\n";
+    const std::string asked = root + "/asked.omb";
+    std::ofstream(asked) << "[PROJECT]\nName=Asked\nDescription=Another\n\n[CPUS]\n";
+    const std::string damaged = root + "/damaged.omb";
+    std::ofstream(damaged) << "[PROJECT]\nName=Damaged\nName=Twice\n";
+    // A window's place and size on the screen (X, Y, WIDTH, HEIGHT).
+    const auto geometryOf = [](const std::string& window) {
+        std::istringstream values(commandOutput("xdotool getwindowgeometry --shell " + window + " 2>/dev/null"));
+        std::map<std::string, int> geometry;
+        for (std::string line; std::getline(values, line);) {
+            if (const std::size_t at = line.find('='); at != std::string::npos)
+                geometry[line.substr(0, at)] = std::atoi(line.c_str() + at + 1);
+        }
+        return geometry;
+    };
+    // The program's other windows than its main window (the largest) and the welcome: boxes and dialogs,
+    // whose captions may be the program's name as well.
+    const auto othersOf = [&](pid_t child) {
+        const std::vector<std::string> windows = windowsOf(child, ".");
+        std::string main;
+        long largest = -1;
+        for (const std::string& window : windows) {
+            std::map<std::string, int> geometry = geometryOf(window);
+            if (const long area = long{geometry["WIDTH"]} * geometry["HEIGHT"]; area > largest) {
+                largest = area;
+                main = window;
+            }
+        }
+        std::vector<std::string> others;
+        for (const std::string& window : windows) {
+            const std::string name = commandOutput("xdotool getwindowname " + window + " 2>/dev/null");
+            if (window != main && name.rfind("Welcome to OMBAgen", 0) != 0)
+                others.push_back(window);
+        }
+        return others;
+    };
+    const auto key = [](const std::string& window, const std::string& keys) {
+        return std::system(("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys + " 2>/dev/null").c_str()) == 0;
+    };
+    // The welcome's frame: its close button is the last one of the title bar, above the window's top right.
+    const auto clickCloseButton = [&](const std::string& window) {
+        std::map<std::string, int> geometry = geometryOf(window);
+        const int x = geometry["X"] + geometry["WIDTH"] - 8;
+        const int y = geometry["Y"] - 10;
+        return std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                            " click 1 2>/dev/null").c_str()) == 0;
+    };
+    const std::vector<std::string> ways = {"OK", "Esc", "close button", "window manager", "countdown", "box over it"};
+    for (const std::string& way : ways) {
+        SCOPED_TRACE(way);
+        std::filesystem::remove_all(root + "/config");
+        const bool boxed = way == "box over it";
+        const pid_t first = startRealProgram(program, {boxed ? damaged : own}, root);
+        ASSERT_GT(first, 0);
+        std::string welcome;
+        ASSERT_TRUE(waitLongFor([&] {
+            const std::vector<std::string> shown = windowsOf(first, "^Welcome to OMBAgen");
+            welcome = shown.empty() ? std::string() : shown.front();
+            return !welcome.empty();
+        }));
+        bool taken = true; // the way was taken
+        if (way == "OK")
+            taken = key(welcome, "Return");
+        else if (way == "Esc")
+            taken = key(welcome, "Escape");
+        else if (way == "close button")
+            taken = std::system(("xdotool windowactivate --sync " + welcome).c_str()) == 0 && clickCloseButton(welcome);
+        else if (way == "window manager")
+            taken = key(welcome, "alt+F4");
+        EXPECT_TRUE(taken);
+        // The countdown closes it on its own, also under the box of the damaged project.
+        EXPECT_TRUE(waitLongFor([&] { return windowsOf(first, "^Welcome to OMBAgen").empty(); }));
+        if (boxed) {
+            // The box, then New Project, which the damaged project leaves offered: both closed with Esc.
+            int closed = 0;
+            EXPECT_TRUE(waitLongFor([&] {
+                const std::vector<std::string> others = othersOf(first);
+                if (!others.empty() && key(others.front(), "Escape"))
+                    ++closed;
+                return closed >= 2 && othersOf(first).empty();
+            }));
+        }
+        expectALaterStartEnds(program, asked, root);
+        const std::vector<std::string> expected =
+            boxed ? std::vector<std::string>{asked} : std::vector<std::string>{asked, own};
+        EXPECT_TRUE(waitLongFor([&] { return recentProjects(root) == expected; }))
+            << ::testing::PrintToString(recentProjects(root));
+        EXPECT_TRUE(othersOf(first).empty()); // nothing asked
+        endProgram(first);
+    }
 }
 
 // Chooses a command of the File menu by its key, as a person does, until `done` holds. Keys that arrive

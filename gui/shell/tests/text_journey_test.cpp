@@ -1,11 +1,13 @@
 // Text typed into the program reaches the disk and the commands it runs as the locale's bytes: a name and a
 // path typed on the application sheet are saved and generated under those bytes, a value typed for a
-// utility reaches the command's arguments as them, and a folder whose name does not decode passes
-// through the utility's dialog unaltered.
+// utility reaches the command's arguments as them, a folder whose name does not decode passes through the
+// utility's dialog unaltered, and a character typed at a field's byte limit is saved whole or not at all.
 
 #include "shell_fixture.h"
 
+#include "engine/names/project_walk.h"
 #include "engine/records/text_field.h"
+#include "gui/editors/model/object_dialog_model.h"
 #include "gui/editors/model/page_application.h"
 #include "gui/editors/services/editors_impl.h"
 #include "gui/shell/command_output_dialog.h"
@@ -183,6 +185,45 @@ TEST_F(TextJourney, TypedNamesPathsAndUtilityValuesReachTheDiskAndTheCommandAsTh
     EXPECT_TRUE(asked);
     EXPECT_TRUE(ran);
     EXPECT_EQ(readFile(out), kDocumentsBytes + "/" + kCafeBytes + "|");
+}
+
+// A character typed over the last one of a description at its byte limit is refused whole; one that fits
+// is taken. What Save All writes is the description the dialog showed, never part of a character.
+TEST_F(TextJourney, ACharacterTypedAtADescriptionsLimitIsTakenWholeOrRefused)
+{
+    startWindow(true);
+    engine::ProjectRecord& project = m_window->GetProject();
+    engine::ObjectRecord* keypad = engine::FindObjectByName(project, "esKeypad");
+    ASSERT_NE(keypad, nullptr);
+    engine::ObjectPlace place;
+    ASSERT_TRUE(engine::FindObjectPlace(project, *keypad, place));
+    const std::string applicationFile = m_projectDir + "/" + engine::textString(place.application->path);
+    const struct {
+        std::string before;
+        std::string kept;    // after typing e-acute over the last character (the field holds 127 bytes)
+        std::string written; // in the saved file (quoted where it holds an escape)
+    } cases[] = {{std::string(126, 'a') + "b", std::string(126, 'a') + "b", std::string(126, 'a') + "b"},
+                 {std::string(124, 'a') + "bc", std::string(124, 'a') + "b\xc3\xa9", "\"" + std::string(124, 'a') + "b\\xc3\\xa9\""}};
+    for (const auto& c : cases) {
+        whenModal(QStringLiteral("Event Source"), [&](QWidget* dialog) {
+            auto* description = platform::findControl<QLineEdit>(dialog, editors::IdDescription);
+            ASSERT_NE(description, nullptr);
+            description->setText(platform::toQString(c.before));
+            description->setSelection(static_cast<int>(description->text().size() - 1), 1);
+            typeText(description, QString::fromStdU16String(u"\u00e9"));
+            click(dialog, platform::IdOk);
+        });
+        EXPECT_EQ(editorServices().EditObjectProperties(m_window->manager(), project, *place.cpu, *place.application,
+                                                        *place.entry, *keypad),
+                  EditorOk);
+        EXPECT_EQ(engine::textString(keypad->description), c.kept);
+        m_window->OnFileSaveAll();
+        const std::string saved = readFile(applicationFile);
+        EXPECT_NE(saved.find("Description=" + c.written + "\r\n"), std::string::npos)
+            << saved.substr(saved.find("[esKeypad]"), 300);
+    }
+    for (const std::string& text : m_boxes->service().texts())
+        ADD_FAILURE() << text;
 }
 
 // A value reaches the command as the bytes it stands for: a folder whose name does not decode (as the

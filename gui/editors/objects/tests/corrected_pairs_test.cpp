@@ -176,10 +176,9 @@ TEST_F(EditedDemoTest, ASymbolTypedIntoADialogIsRefusedAsTheOpenRefusesItNamingB
         {"pipeConsole", IdLabel, "kernel_stack", "Pipe buffer label conflicts with Kernel Stack placement label",
          {"pipeConsole", "Label", "kernel_stack"},
          "section \"pipeConsole\": Pipe buffer label conflicts with Kernel Stack placement label"},
-        // The Exception dialog searches no entry point conflict of its own: the project check refuses the edit.
-        {"excFault", IdField1069, "UartIsr",
-         "The change cannot be kept: the project could not be saved and opened again, as in application "
-         "\"Control\", section \"excUart\": Exception entry point conflicts with Entry point for Exception excFault.",
+        // The Exception dialog searches no entry point conflict of its own: the check after it refuses the edit,
+        // naming the edited exception's own check first.
+        {"excFault", IdField1069, "UartIsr", "Exception entry point conflicts with Entry point for Exception excUart",
          {"excFault", "ISR Address", "UartIsr"},
          "section \"excUart\": Exception entry point conflicts with Entry point for Exception excFault"},
         {"prtBuffers", IdLabel, "comms_stack", "Block label conflicts with Stack label for Task tskComms",

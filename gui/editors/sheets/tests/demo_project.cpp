@@ -13,6 +13,8 @@
 #include "engine/files/config_file.h"
 #include "engine/names/project_walk.h"
 #include "engine/records/text_field.h"
+#include "gui/editors/sheets/application_sheet_view.h"
+#include "gui/shell/editor_services.h"
 #include "platform/core/program_path.h"
 #include "platform/qt/property_sheet.h"
 
@@ -113,6 +115,36 @@ engine::ApplicationRecord& DemoProject::application(const char* name)
 engine::CpuRecord& DemoProject::cpuOf(const engine::ApplicationRecord& application)
 {
     return *engine::FindCpuOfApplication(m_project, application);
+}
+
+void DemoProject::openEveryObjectDialogAndApplicationSheet(const DialogOpener& open)
+{
+    engine::VisitProjectObjects(m_project, [&](const engine::ObjectPlace& place) {
+        open(engine::textString(place.object->name), "object " + std::to_string(place.entry->classType), [&] {
+            shell::editorServices().EditObjectProperties(m_manager, m_project, *place.cpu, *place.application,
+                                                         *place.entry, *place.object);
+        });
+        return 0;
+    });
+    engine::VisitProjectClassEntries(m_project, [&](const engine::ClassEntryPlace& place) {
+        const std::string where = engine::textString(place.application->name) + " class " +
+                                  std::to_string(place.entry->classType);
+        open(where + " options", "class options", [&] {
+            shell::editorServices().ClassOptionsDialog(*place.entry, *place.cpu, *place.application, nullptr);
+        });
+        if (place.entry->dynamicsAllowed) {
+            open(where + " dynamics", "dynamics", [&] {
+                shell::editorServices().DynamicObjectsDialog(*place.entry, place.cpu->kernel, place.application,
+                                                             nullptr);
+            });
+        }
+        return 0;
+    });
+    engine::VisitProjectApplications(m_project, [&](engine::CpuRecord& cpu, engine::ApplicationRecord& app) {
+        open("Application " + engine::textString(app.name), "application sheet",
+             [&] { ShowApplicationPropertiesSheet(m_project, app, cpu); });
+        return 0;
+    });
 }
 
 } // namespace editors::test

@@ -38,6 +38,13 @@ protected:
     engine::CpuRecord& cpu(const char* name);
     engine::ApplicationRecord& application(const char* name);
     engine::CpuRecord& cpuOf(const engine::ApplicationRecord& application);
+    // Each object's dialog, each class entry's Class Options and, where allowed, Dynamic Objects dialog, and
+    // each application's sheet, one after the other: `open` gets where the window belongs, the group of
+    // control tables it is built from ("object <class type>", "class options", "dynamics", "application
+    // sheet") and the call that runs it modally.
+    using DialogOpener =
+        std::function<void(const std::string& where, const std::string& group, const std::function<void()>& run)>;
+    void openEveryObjectDialogAndApplicationSheet(const DialogOpener& open);
     std::vector<std::string> messages() { return m_messages.service().texts(); }
 
     std::filesystem::path m_demo;

@@ -1,5 +1,6 @@
 // Every dialog and sheet page opened on the demo project fits what it shows: no edit is narrower than its
-// text needs (up to a floor of 30 average characters of the dialog font) and no two controls overlap.
+// text needs (up to a floor of 30 average characters of the dialog font), no two controls overlap, and a
+// dialog is as wide as the window manager needs for its whole caption.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -98,6 +99,11 @@ protected:
         whenModal([this, where](QWidget* modal) {
             const auto found = platform::testing::FitProblems(modal, where);
             m_problems.insert(m_problems.end(), found.begin(), found.end());
+            // The window manager draws the whole caption.
+            const int caption = platform::testing::WindowManagerCaptionWidth(modal->windowTitle());
+            if (modal->width() < caption)
+                m_problems.push_back(where + ": " + std::to_string(modal->width()) + " pixels wide, its caption \"" +
+                                     modal->windowTitle().toStdString() + "\" needs " + std::to_string(caption));
             qobject_cast<QDialog*>(modal)->reject();
         });
         open();
@@ -121,42 +127,23 @@ TEST_F(DialogFitTest, EveryDialogAndPageOfTheDemoShowsItsTextsWithoutOverlaps)
     });
     shell::editorServices().ProjectPropertiesDialog(properties, nullptr);
 
-    // Every object's dialog, and each class entry's options and, where allowed, its dynamic objects.
+    // Every object's dialog, each class entry's options and, where allowed, its dynamic objects, and every
+    // page of each application's sheet.
     int objects = 0;
-    engine::VisitProjectObjects(m_project, [&](const engine::ObjectPlace& place) {
-        ++objects;
-        checkDialog(engine::textString(place.object->name), [&] {
-            shell::editorServices().EditObjectProperties(m_manager, m_project, *place.cpu, *place.application,
-                                                         *place.entry, *place.object);
+    openEveryObjectDialogAndApplicationSheet(
+        [&](const std::string& where, const std::string& group, const std::function<void()>& run) {
+            if (group == "application sheet") {
+                whenModal([this, where](QWidget* modal) {
+                    checkPages(modal, where, m_problems);
+                    qobject_cast<QDialog*>(modal)->reject();
+                });
+                run();
+                return;
+            }
+            objects += group.rfind("object ", 0) == 0 ? 1 : 0;
+            checkDialog(where, run);
         });
-        return 0;
-    });
     EXPECT_GT(objects, 10);
-    engine::VisitProjectClassEntries(m_project, [&](const engine::ClassEntryPlace& place) {
-        const std::string where = engine::textString(place.application->name) + " class " +
-                                  std::to_string(place.entry->classType);
-        checkDialog(where + " options", [&] {
-            shell::editorServices().ClassOptionsDialog(*place.entry, *place.cpu, *place.application, nullptr);
-        });
-        if (place.entry->dynamicsAllowed) {
-            checkDialog(where + " dynamics", [&] {
-                shell::editorServices().DynamicObjectsDialog(*place.entry, place.cpu->kernel, place.application,
-                                                             nullptr);
-            });
-        }
-        return 0;
-    });
-
-    // Every page of each application's sheet.
-    engine::VisitProjectApplications(m_project, [&](engine::CpuRecord& cpu, engine::ApplicationRecord& app) {
-        const std::string where = "Application " + engine::textString(app.name);
-        whenModal([this, where](QWidget* modal) {
-            checkPages(modal, where, m_problems);
-            qobject_cast<QDialog*>(modal)->reject();
-        });
-        ShowApplicationPropertiesSheet(m_project, app, cpu);
-        return 0;
-    });
 
     // Every page of each CPU's sheet, and of the class sheet of every class that has one.
     int classSheets = 0;
