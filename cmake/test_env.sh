@@ -5,7 +5,7 @@
 # manager (openbox) runs on that server, so focus, activation and stacking are as on a desktop. The
 # server's screen is KORVANE_SCREEN_SIZE (WIDTHxHEIGHT), 1600x1200 unless set.
 # LeakSanitizer's own stop-the-world tracer can crash at a program's end on a loaded machine ("Tracer caught
-# signal 11"), which is no finding of the program's: such a run is run once more (with its leak check). So is
+# signal 11"), which is no finding of the program's: such a run is run up to twice more (with its leak check). So is
 # a run whose only finding is a leak allocated wholly inside system libraries (Qt's D-Bus thread, still
 # starting when a short program ends under xcb, keeps what it allocated): not a frame of the leak is ours. A
 # run that fails twice fails. Its error stream is shown after the program ends.
@@ -25,16 +25,25 @@ only_system_leaks() {
     END { exit ours ? 1 : 0 }
   ' "$1"
 }
+# tracer_crashed FILE: whether the leak checker's own tracer crashed, FILE's only finding.
+tracer_crashed() {
+  grep -q 'LeakSanitizer has encountered a fatal error' "$1" &&
+    ! grep -q -E 'ERROR: AddressSanitizer|runtime error:|^\[  FAILED  \]|detected memory leaks' "$1"
+}
 run_checked() {
   errors="$(mktemp)"
   "$@" 2>"$errors"
   status=$?
   cat "$errors" >&2
-  if [ "$status" -ne 0 ] && grep -q '^Tracer caught signal' "$errors" &&
-    grep -q 'LeakSanitizer has encountered a fatal error' "$errors"; then
-    echo "test_env.sh: the leak checker's tracer crashed; running the program once more" >&2
-    "$@"
-    status=$?
+  if [ "$status" -ne 0 ] && tracer_crashed "$errors"; then
+    # The tracer's crash comes from the machine's load, not the program: two more runs, each checked alike.
+    for again in 1 2; do
+      echo "test_env.sh: the leak checker's tracer crashed; running the program again ($again of 2)" >&2
+      "$@" 2>"$errors"
+      status=$?
+      cat "$errors" >&2
+      [ "$status" -ne 0 ] && tracer_crashed "$errors" || break
+    done
   elif [ "$status" -ne 0 ] && only_system_leaks "$errors"; then
     echo "test_env.sh: the only finding is a leak inside system libraries; running the program once more" >&2
     "$@"
