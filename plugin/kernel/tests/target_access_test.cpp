@@ -1,5 +1,6 @@
 // Typed target access: byte orders, widths, strings, the image/target split and failed reads.
 #include "plugin/kernel/memory_image.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/target_access.h"
 #include "plugin/kernel/tests/fake_target.h"
 #include "plugin/kernel/tests/scratch_dir.h"
