@@ -164,7 +164,7 @@ TEST(HandClasses, RecordsAreCheckedByWhatTheyHold)
     for (uint32_t n = 2; n <= 6; ++n)
         EXPECT_EQ(IsThreadInUse(n), n % 2) << n;
     EXPECT_EQ(FormatThreadName(3), "Work\\ter\\x7F");
-    EXPECT_EQ(FormatThreadName(5), "<Thread #5>"); // in use: its name ends at the first byte not given
+    EXPECT_EQ(FormatThreadName(5), "<Thread #5: could not be read>"); // in use: not a byte of its name is given
     EXPECT_EQ(FormatHandleText(ClassOf(K::Thread), 6), "<Thread #6>");
     // Past where a list is cut, an object that fails its checks is named by its number, with why.
     GetTaskCounts(counts);
@@ -189,7 +189,7 @@ TEST(HandClasses, AStaticNameNotGivenLeavesItsObjectListed)
     GetSemaphoreCounts(counts);
     EXPECT_EQ(counts, (ClassCounts{0, 3, 0, 0, StopNone}));
     EXPECT_EQ(FormatSemaName(1), "One");
-    EXPECT_EQ(FormatSemaName(2), "could not be read");
+    EXPECT_EQ(FormatSemaName(2), "<Sema #2: could not be read>"); // the object keeps its identity
     EXPECT_EQ(FormatSemaName(3), "Three");
 }
 
@@ -807,7 +807,7 @@ TEST(HandCost, AStackScanEndsAtTheStackItsBoundOrARefusedRead)
     }
     EXPECT_EQ(TargetReadGeneration(), generation);
     ReadTaskStackInfo(5, stack); // unmapped: the read is refused
-    EXPECT_EQ(stack, (kernel::Words<TaskStackInfo>({0x50000000, 0x1000, 0, 0, ScanRefused})));
+    EXPECT_EQ(stack, (TaskStackInfo{Word::of(0x50000000), Word::of(0x1000), Word::refusal(), Word::refusal(), Word::of(ScanRefused)}));
     k.target.setFailUnmapped(false);
     k.target.setUnmappedFill(0x5A); // every address reads, and holds the pattern
     ReadTaskStackInfo(4, stack);

@@ -147,7 +147,7 @@ TEST_F(TargetAccessBasics, StringsAreAlwaysTerminated)
 TEST_F(TargetAccessBasics, FailedAndMissingReadsGiveZeroNeverStaleBytes)
 {
     uint8_t buffer[4] = {9, 9, 9, 9};
-    EXPECT_EQ(ReadValue32(0x10), 0u); // no port installed
+    EXPECT_TRUE(ReadValue32(0x10).refused()); // no port installed
     EXPECT_FALSE(ReadValueBlock(0x10, 4, buffer));
     EXPECT_EQ(buffer[0], 0);
     EXPECT_FALSE(WriteValue32(0x10, 1));
@@ -167,7 +167,7 @@ TEST_F(TargetAccessBasics, FailedAndMissingReadsGiveZeroNeverStaleBytes)
     char text[4] = "abc";
     ReadValueString(0, 3, text);
     EXPECT_STREQ(text, "");
-    EXPECT_EQ(ReadValue32(0), 0u);
+    EXPECT_TRUE(ReadValue32(0).refused());
     SelectMemoryImage(7); // ignored
     EXPECT_EQ(GetSelectedMemoryImage(), kSecondImageSlot);
 }
