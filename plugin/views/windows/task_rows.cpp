@@ -105,7 +105,7 @@ void FillTaskRegisterRows(ListSheet& sheet, const kernel::ClassCounts& counts)
             continue;
         states.fill(0);
         kernel::GetTaskRegisterStates(n, states.data(), static_cast<uint32_t>(states.size()));
-        if (states[0] != kernel::RegisterNoContext)
+        if (states[0] != kernel::RegisterNoContext && states[0] != kernel::RegisterNotRead)
             maximum.raise(states);
     }
     maximum.applyTo(grid, sheet);
