@@ -452,18 +452,25 @@ int ReadLevelSchedule(uint32_t n, LevelSchedule& out)
     return 1;
 }
 
-uint32_t ReadLevelScheduledThreads(uint32_t n, ScheduledThread* out, uint32_t maximum)
+uint32_t ReadLevelScheduledThreads(uint32_t n, ScheduledThread* out, uint32_t maximum, bool* notRead)
 {
+    if (notRead)
+        *notRead = false;
     const auto l = ObjectKind::Level;
     const KwsDescriptor* d = GetKwsDescriptor();
-    if (!out || !d || !addressOf(l, n))
+    if (!out || !d)
         return 0;
-    // The words that pick the scheduled threads: none of them refused, or nothing is listed (the walk
-    // is counted as stopped at a refusal).
+    if (!addressOf(l, n)) {
+        if (notRead) // the level class is not read
+            *notRead = true;
+        return 0;
+    }
+    // The words that pick the scheduled threads: none of them refused, or nothing is listed.
     const Word tableWord = wordPointerField(l, n, 5), maskWord = field(l, n, 2), modeWord = field(l, n, 1);
     const Word selected = modeWord.map([](uint32_t m) { return m & 0x30; }).is(0x10) ? field(l, n, 7) : Word::of(0);
     if (tableWord.refused() || maskWord.refused() || modeWord.refused() || selected.refused()) {
-        CountRefusedWalk();
+        if (notRead)
+            *notRead = true;
         return 0;
     }
     const uint32_t table = tableWord.valueOr(0);

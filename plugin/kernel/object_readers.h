@@ -141,6 +141,7 @@ void ReadLevelRecord(uint32_t n, LevelRecord& out);
 using LevelSchedule = std::array<Word, 2>;        // {thread number, f10}
 int ReadLevelSchedule(uint32_t n, LevelSchedule& out);
 using ScheduledThread = std::array<Word, 3>;      // {thread number, its current level, mode}
-uint32_t ReadLevelScheduledThreads(uint32_t n, ScheduledThread* out, uint32_t maximum);
+// `notRead`: the words that pick the threads could not be read (none is listed).
+uint32_t ReadLevelScheduledThreads(uint32_t n, ScheduledThread* out, uint32_t maximum, bool* notRead = nullptr);
 
 } // namespace kernel

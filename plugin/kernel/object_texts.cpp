@@ -91,7 +91,7 @@ std::string timeoutSuffix(uint32_t task)
 void appendPart(std::string& text, const std::string& part) { text += SeparatorIfNotEmpty(text) + part; }
 
 // Waiters of an object: task names, each with its timeout and a tag.
-std::string waitersText(ObjectKind kind, uint32_t n, const std::string& tag, uint32_t* count)
+std::string waitersText(ObjectKind kind, uint32_t n, const std::string& tag, uint32_t* count, bool* listNotRead = nullptr)
 {
     // One more than is listed, so a longer list is seen to be cut.
     std::vector<WaiterRecord> waiters(kListedWaiters + 1);
@@ -112,6 +112,8 @@ std::string waitersText(ObjectKind kind, uint32_t n, const std::string& tag, uin
     if (read > found)
         text += MoreText(ReadWaitingTasks(n, ClassOf(kind), nullptr, kMaxWalk) - found);
     // Waiters not known are not "no waiters": the list says where it could not be read.
+    if (listNotRead)
+        *listNotRead = notRead;
     if (notRead)
         text += SeparatorIfNotEmpty(text) +
                 notReadPart((boost::format("%s #%d waiters") % textOf(kind).word % static_cast<int32_t>(n)).str()) + tag;
@@ -187,6 +189,10 @@ void TaskStatusContext::gatherOwners()
     for (const Source& s : sources) {
         if (!(GetSystemPropertiesWords()[0] & s.configBit))
             continue;
+        if (!LoadClassRecord(ClassOf(s.kind))) {
+            m_ownersCut = true; // a configured class not read: its owners are not known
+            continue;
+        }
         ClassCounts counts;
         FillClassCounts(counts, ClassOf(s.kind));
         if (!(counts[0] & 0x4))
@@ -317,8 +323,17 @@ std::optional<std::string> pastCutText(int cls, uint32_t n)
     return (boost::format("<%s #%d: not read, %s>") % ClassNameText(cls) % static_cast<int32_t>(n) % reason).str();
 }
 
+// A configured class whose record the target did not give: its objects are not read.
+bool classNotRead(int cls)
+{
+    const ClassText* t = textOfClass(cls);
+    return t && IsKindConfigured(t->kind) && !LoadClassRecord(cls);
+}
+
 std::string invalidHandleText(int cls, uint32_t n)
 {
+    if (const ClassText* t = textOfClass(cls); t && classNotRead(cls))
+        return notReadPart((boost::format("%s #%d") % t->word % static_cast<int32_t>(n)).str());
     if (std::optional<std::string> past = pastCutText(cls, n))
         return *past;
     return (boost::format("<Invalid %s handle #%d>") % ClassNameText(cls) % static_cast<int32_t>(n)).str();
@@ -329,11 +344,13 @@ std::string invalidHandleText(int cls, uint32_t n)
 std::string FormatObjectName(int cls, uint32_t n, const Word& attributes, const std::string& classWord)
 {
     std::string text;
+    const std::string number = (boost::format("%s #%d") % classWord % static_cast<int32_t>(n)).str();
     if (LoadClassRecord(cls)) {
         if (!IsObjectHeld(cls, n))
             return invalidHandleText(cls, n);
+    } else if (classNotRead(cls)) {
+        return notReadPart(number);
     }
-    const std::string number = (boost::format("%s #%d") % classWord % static_cast<int32_t>(n)).str();
     if (GetClassNameLength(cls) != 0) {
         const std::optional<std::string> name = GetObjectName(n, cls);
         // A name not read keeps the object's identity: its class and number, bracketed.
@@ -413,7 +430,7 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
     std::string text;
     if (status == 0) {
         const Word current = context.currentTask();
-        appendPart(text, current.refused() ? notReadPart("Current or Ready") : current.is(task) ? "(Current)" : "(Ready)");
+        appendPart(text, current.refused() ? kCurrentNotReadText : current.is(task) ? "(Current)" : "(Ready)");
     }
     if (status & 0x1)
         appendPart(text, "Suspended");
@@ -483,9 +500,9 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
     return text;
 }
 
-std::string SemaphoreWaitersText(uint32_t semaphore, const std::string& tag, uint32_t* count)
+std::string SemaphoreWaitersText(uint32_t semaphore, const std::string& tag, uint32_t* count, bool* notRead)
 {
-    return waitersText(ObjectKind::Semaphore, semaphore, tag, count);
+    return waitersText(ObjectKind::Semaphore, semaphore, tag, count, notRead);
 }
 
 std::string MailboxWaitersText(uint32_t mailbox, const MailboxRecord& record, uint32_t* count)

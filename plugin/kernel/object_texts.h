@@ -16,6 +16,8 @@ namespace kernel {
 constexpr uint32_t kListedItems = 16;
 // Waiter lists read at most this many waiters.
 constexpr uint32_t kListedWaiters = 32;
+// The state of a ready task while which task is current could not be read.
+inline constexpr const char* kCurrentNotReadText = "<Current or Ready: could not be read>";
 // Names are shown with at most this many characters.
 constexpr std::size_t kShownNameLength = 32;
 
@@ -96,7 +98,9 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
 std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const ClassCounts& taskCounts,
                              TaskStatusContext& context);
 // The waiter lists give the number of waiters listed through `count` when it is not null.
-std::string SemaphoreWaitersText(uint32_t semaphore, const std::string& tag, uint32_t* count = nullptr);
+// `notRead`, when given, says the list is not known whole (it then says so in its text).
+std::string SemaphoreWaitersText(uint32_t semaphore, const std::string& tag, uint32_t* count = nullptr,
+                                 bool* notRead = nullptr);
 std::string MailboxWaitersText(uint32_t mailbox, const MailboxRecord& record, uint32_t* count = nullptr);
 std::string MutexWaitersText(uint32_t mutex, const MutexRecord& record, uint32_t* count = nullptr);
 std::string PartitionWaitersText(uint32_t partition, const PartitionRecord& record, uint32_t* count = nullptr);

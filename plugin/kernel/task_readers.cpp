@@ -21,6 +21,8 @@ uint32_t taskClassAttributes() { return GetClassAttributes(ClassOf(ObjectKind::T
 // Field 4, or for an inactive task whose field 4 is 0 the base priority (field 12).
 SignedWord priorityOf(const SignedWord& priority, const Word& status, const SignedWord& basePriority)
 {
+    if (priority.is(0) && status.refused())
+        return SignedWord::refusal(); // which of the two it is depends on a status not read
     return priority.is(0) && status.is(kStatusInactive) ? basePriority : priority;
 }
 

@@ -63,9 +63,10 @@ void FillLevelScheduleRows(ListSheet& sheet, const kernel::ClassCounts& counts)
                 sheet.set(row, LvlCurrent, "<None>");
             }
         }
-        const uint32_t count = kernel::ReadLevelScheduledThreads(n, scheduled.data(), kQueuedEntries + 1);
+        bool notRead = false;
+        const uint32_t count = kernel::ReadLevelScheduledThreads(n, scheduled.data(), kQueuedEntries + 1, &notRead);
         if (count == 0)
-            sheet.set(row, LvlScheduled, "<None>");
+            sheet.set(row, LvlScheduled, notRead ? kernel::kNotReadText : "<None>");
         for (uint32_t i = 0; i < count && i < kQueuedEntries; ++i) {
             const int at = i == 0 ? row : sheet.addRow(0);
             sheet.set(at, LvlScheduled, kernel::FormatThreadName(scheduled[i][0]) + ":O" + DecPart(scheduled[i][1]));

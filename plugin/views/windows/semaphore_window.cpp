@@ -37,10 +37,13 @@ void FillSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         }
         sheet.set(row, SemaName, kernel::FormatSemaName(n));
         uint32_t waiters = 0;
-        const std::string waitersText = kernel::SemaphoreWaitersText(n, "", &waiters);
+        bool waitersNotRead = false;
+        const std::string waitersText = kernel::SemaphoreWaitersText(n, "", &waiters, &waitersNotRead);
         kernel::SemaphoreRecord record{};
         kernel::ReadSemaphoreRecord(n, record);
-        sheet.set(row, SemaState, record[1].refused() ? kernel::kNotReadText : !record[1].is(0) ? "Done" : waiters != 0 ? "Wait" : "Pend");
+        // "Pend" says no task waits: not when the waiters are not known.
+        const bool stateNotRead = record[1].refused() || (record[1].is(0) && waiters == 0 && waitersNotRead);
+        sheet.set(row, SemaState, stateNotRead ? kernel::kNotReadText : !record[1].is(0) ? "Done" : waiters != 0 ? "Wait" : "Pend");
         if (!record[1].is(0))
             sheet.set(row, SemaCount, Dec(record[1]));
         if (sheet.isShown(SemaUsage)) {

@@ -38,6 +38,16 @@ void setScanCells(ListSheet& sheet, int row, uint32_t used, uint32_t spare, int 
     }
 }
 
+// Whether task n may be the current one when which task is current is not known: a ready task (status 0)
+// while the ready list's head could not be read, or a task whose status could not be read.
+bool mayBeCurrent(const kernel::Word& current, uint32_t n)
+{
+    if (current.read())
+        return false;
+    const kernel::Word status = kernel::ReadTaskStatus(n);
+    return status.refused() || status.is(0);
+}
+
 } // namespace
 
 std::vector<ColumnSpec> TaskColumns()
@@ -124,6 +134,10 @@ void FillTaskRegisterRows(ListSheet& sheet, const kernel::ClassCounts& counts)
             sheet.set(row, 2, "<current>");
             continue;
         }
+        if (mayBeCurrent(current, n)) {
+            sheet.set(row, 2, kernel::kCurrentNotReadText); // the current task's saved registers are stale
+            continue;
+        }
         if (states[0] == kernel::RegisterNotRead) {
             sheet.set(row, 2, kernel::kNotReadText); // the saved context leads to a read the target refused
             continue;
@@ -195,6 +209,11 @@ void FillTaskStackRows(ListSheet& sheet, const kernel::ClassCounts& counts)
                      static_cast<int>(info[4].valueOr(kernel::ScanRefused))); // a refused scan shows no number
         if (current.is(n)) {
             sheet.set(row, StackCurrentUsed, "<current task>");
+            continue;
+        }
+        if (mayBeCurrent(current, n)) { // the current task's saved stack pointer is stale
+            sheet.set(row, StackCurrentUsed, kernel::kCurrentNotReadText);
+            sheet.set(row, StackCurrentSpare, kernel::kCurrentNotReadText);
             continue;
         }
         if (info[0].refused() || info[1].refused()) {
