@@ -278,7 +278,8 @@ const std::string* cellOf(const Row& row, const std::string& column)
 // A cell that says what it shows was not read, whole or in part.
 bool saysNotRead(const std::string& cell)
 {
-    return cell.find("not read") != std::string::npos || cell.find("not all read") != std::string::npos;
+    return cell.find(kernel::kNotReadText) != std::string::npos || cell.find("not read") != std::string::npos ||
+           cell.find("not all read") != std::string::npos;
 }
 
 // The words are refused in parts, each part a test of its own within the suite's time per test.
