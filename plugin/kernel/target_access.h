@@ -31,17 +31,18 @@ int BindTargetAccess();
 bool IsTargetAddressValid(uint32_t address);
 
 // Target primitives. A value read that fails (or finds no port) is a refusal (target_word.h); a block
-// read gives a zero-filled buffer and returns false; writes without a port are dropped.
+// read gives a zero-filled buffer and returns false, which its caller must look at; writes without a port
+// are dropped.
 Read<uint8_t> ReadTarget8(uint32_t address);
 Read<uint16_t> ReadTarget16(uint32_t address);
 Word ReadTarget32(uint32_t address);
 Word ReadTargetUnit(uint32_t address);
-bool ReadTargetBlock(uint32_t address, uint32_t count, uint8_t* buffer);
+[[nodiscard]] bool ReadTargetBlock(uint32_t address, uint32_t count, uint8_t* buffer);
 // Whether the target gives the byte at `address` now, asked of it past the read cache (nothing is kept;
 // a failure is not counted). True without a port.
 bool ProbeTargetRead(uint32_t address);
 // Stores 0 in the first byte (when count is not 0), then reads as ReadTargetBlock.
-bool ReadTargetStringBlock(uint32_t address, uint32_t count, uint8_t* buffer);
+[[nodiscard]] bool ReadTargetStringBlock(uint32_t address, uint32_t count, uint8_t* buffer);
 bool WriteTarget8(uint32_t address, uint8_t value);
 bool WriteTarget16(uint32_t address, uint16_t value);
 bool WriteTarget32(uint32_t address, uint32_t value);
@@ -71,13 +72,13 @@ Word ReadValue32(uint32_t address);
 // A 16-bit layout-table half, sign-extended to 32 bits.
 SignedWord ReadTableEntry(uint32_t address);
 // Copies count bytes; false when they could not all be read (the buffer is then zero-filled).
-bool ReadValueBlock(uint32_t address, uint32_t count, uint8_t* buffer);
+[[nodiscard]] bool ReadValueBlock(uint32_t address, uint32_t count, uint8_t* buffer);
 // Copies a string of at most `maximum` bytes into `buffer`, which holds maximum + 1 bytes, unit by unit
 // up to its terminator; it stops at the first unit that cannot be read (and returns false). The result
 // is always NUL-terminated within the buffer.
-bool ReadValueString(uint32_t address, uint32_t maximum, char* buffer);
+[[nodiscard]] bool ReadValueString(uint32_t address, uint32_t maximum, char* buffer);
 // ReadValueBlock with its first two arguments swapped.
-bool ReadTargetBytes(uint32_t count, uint32_t address, uint8_t* buffer);
+[[nodiscard]] bool ReadTargetBytes(uint32_t count, uint32_t address, uint8_t* buffer);
 
 // Writes go to the target only. A 24-bit write writes exactly three bytes.
 bool WriteValue8(uint32_t address, uint32_t value);

@@ -233,7 +233,8 @@ void ReadServiceEntry(uint32_t n, ServiceEntry& out)
     out.number = ReadField(e, 1, entry).valueOr(0);
     if (const uint32_t name = ReadPointerField(e, 2, entry).valueOr(0)) {
         char buffer[kServiceNameLength + 1] = {};
-        ReadValueString(name, kServiceNameLength, buffer);
+        // The services image: a name cut where the image ends is shown as far as it holds.
+        (void)ReadValueString(name, kServiceNameLength, buffer);
         out.name = buffer;
     }
     out.value3 = ReadField(e, 3, entry).valueOr(0);

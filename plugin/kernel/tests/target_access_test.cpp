@@ -119,12 +119,12 @@ TEST_F(TargetAccessBasics, StringsAreAlwaysTerminated)
     {
         ReadSourceScope image(kKernelDataSlot);
         std::memset(buffer, 'Q', sizeof buffer);
-        ReadValueString(0x2000, 8, buffer); // image: stops at the NUL
+        EXPECT_TRUE(ReadValueString(0x2000, 8, buffer)); // image: stops at the NUL
         EXPECT_STREQ(buffer, "abc");
         EXPECT_EQ(buffer[4], 'Q');
-        ReadValueString(0x2004, 2, buffer);
+        EXPECT_TRUE(ReadValueString(0x2004, 2, buffer));
         EXPECT_STREQ(buffer, "xy");
-        ReadValueString(0x2004, 0, buffer);
+        EXPECT_TRUE(ReadValueString(0x2004, 0, buffer));
         EXPECT_STREQ(buffer, "");
     }
     EXPECT_EQ(target.readCalls, callsBefore); // image reads never touch the target
@@ -166,7 +166,7 @@ TEST_F(TargetAccessBasics, FailedAndMissingReadsGiveZeroNeverStaleBytes)
     // A selected slot without an image reads as 0 and as an empty string.
     SelectMemoryImage(kSecondImageSlot);
     char text[4] = "abc";
-    ReadValueString(0, 3, text);
+    EXPECT_FALSE(ReadValueString(0, 3, text));
     EXPECT_STREQ(text, "");
     EXPECT_TRUE(ReadValue32(0).refused());
     SelectMemoryImage(7); // ignored
