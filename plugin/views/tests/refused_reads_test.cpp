@@ -223,8 +223,8 @@ struct TargetWord {
     std::string what;
 };
 
-// Every word the readers take, from the layout's own fields: the workspace's, each class record's, and
-// those of every object of every class, of each mailbox's envelopes and of each task's wait node.
+// Every word the readers take, from the layout's own fields: the workspace's, each class record's, those
+// of every object of every class and those of each mailbox's envelopes.
 std::vector<TargetWord> readerWords(GeneratedKernel& k)
 {
     const kernel::KwsDescriptor* d = kernel::GetKwsDescriptor();
@@ -247,6 +247,16 @@ std::vector<TargetWord> readerWords(GeneratedKernel& k)
         for (uint32_t n = 1; n <= k.builder().objectCount(kd); ++n)
             add(d->objects[static_cast<std::size_t>(kind)], k.builder().objectAddress(kd, n),
                 "class " + std::to_string(cls) + " object " + std::to_string(n));
+    }
+    // The envelopes of each mailbox's messages, along their chain (mailbox field 4, envelope field 1).
+    const kernel::LayoutTable& mailbox = d->objects[static_cast<std::size_t>(K::Mailbox)];
+    for (uint32_t n = 1; n <= k.builder().objectCount(K::Mailbox); ++n) {
+        uint32_t envelope = k.target().peek32(
+            k.builder().objectAddress(K::Mailbox, n) + static_cast<uint32_t>(kernel::FieldOffset(mailbox, 4)), true);
+        for (int m = 1; envelope != 0 && m <= 8; ++m) {
+            add(d->envelope, envelope, "mailbox " + std::to_string(n) + " envelope " + std::to_string(m));
+            envelope = k.target().peek32(envelope + static_cast<uint32_t>(kernel::FieldOffset(d->envelope, 1)), true);
+        }
     }
     return words;
 }
