@@ -17,6 +17,7 @@
 #include "plugin/kernel/layout.h"
 #include "plugin/kernel/object_classes.h"
 #include "plugin/kernel/object_texts.h"
+#include "plugin/kernel/registers.h"
 #include "plugin/kernel/target_access.h"
 #include "plugin/kernel/tests/fake_target.h"
 
@@ -224,7 +225,7 @@ struct TargetWord {
 };
 
 // Every word the readers take, from the layout's own fields: the workspace's, each class record's, those
-// of every object of every class and those of each mailbox's envelopes.
+// of every object of every class, of each mailbox's envelopes and of the exception frames' contexts.
 std::vector<TargetWord> readerWords(GeneratedKernel& k)
 {
     const kernel::KwsDescriptor* d = kernel::GetKwsDescriptor();
@@ -258,15 +259,20 @@ std::vector<TargetWord> readerWords(GeneratedKernel& k)
             envelope = k.target().peek32(envelope + static_cast<uint32_t>(kernel::FieldOffset(d->envelope, 1)), true);
         }
     }
+    // The saved contexts of the exception frames the backtrace shows.
+    std::vector<kernel::BacktraceFrame> frames(16);
+    frames.resize(kernel::ReadBacktrace(frames.data(), static_cast<uint32_t>(frames.size())));
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        add(d->contextSlots, frames[i].frame, "exception frame " + std::to_string(i + 1) + " slot");
     return words;
 }
 
-// What identifies a row: its "#" and "Name" cells, or its first cell in a window without them.
+// What identifies a row: its "#", "Name", "Class" and "Object" cells, or its first cell in a window without them.
 std::string rowKey(const Row& row)
 {
     std::string key;
     for (const auto& [header, text] : row)
-        if (header == "#" || header == "Name")
+        if (header == "#" || header == "Name" || header == "Class" || header == "Object")
             key += text + "|";
     return key.empty() && !row.empty() ? row.front().second : key;
 }
@@ -293,7 +299,7 @@ bool saysNotRead(const std::string& cell)
 }
 
 // The words are refused in parts, each part a test of its own within the suite's time per test.
-constexpr std::size_t kWordParts = 4;
+constexpr std::size_t kWordParts = 6;
 
 class RefusedWord : public ::testing::TestWithParam<std::size_t> {};
 
