@@ -4,6 +4,8 @@
 // a repeat, or at the hard limit no list may pass, is counted, so the window that showed it can say so
 // in a row (RepeatedWalks before and after its refresh).
 
+#include "plugin/kernel/target_word.h"
+
 #include <cstdint>
 #include <unordered_set>
 
@@ -15,6 +17,9 @@ constexpr uint32_t kMaxWalkSteps = 65536;
 // Walks stopped at a repeat or at kMaxWalkSteps since the program started.
 uint64_t RepeatedWalks();
 void CountRepeatedWalk();
+// Walks stopped at a link the target refused to give since the program started.
+uint64_t RefusedWalks();
+void CountRefusedWalk();
 
 class BoundedWalk {
 public:
@@ -34,7 +39,21 @@ public:
         ++m_steps;
         return true;
     }
+    // The same for a link read from the target: a refused link ends the walk, which is then counted as
+    // stopped where the target refused (refused()), never as a list that ends there.
+    bool visit(const Word& link)
+    {
+        if (link.refused()) {
+            if (!m_refused)
+                CountRefusedWalk();
+            m_refused = true;
+            return false;
+        }
+        return visit(link.valueOr(0));
+    }
     uint32_t steps() const { return m_steps; }
+    // True when the walk stopped at a link the target refused.
+    bool refused() const { return m_refused; }
     // True when the walk stopped at a repeat or at its limit, not at the end of the list.
     bool cut() const { return m_cut; }
 
@@ -42,17 +61,21 @@ private:
     uint32_t m_limit;
     uint32_t m_steps = 0;
     bool m_cut = false;
+    bool m_refused = false;
     std::unordered_set<uint32_t> m_seen;
 };
 
 // The walks of one window refresh: whether one of them stopped at a repeat.
 class RefreshWalks {
 public:
-    RefreshWalks() : m_before(RepeatedWalks()) {}
+    RefreshWalks() : m_before(RepeatedWalks()), m_refusedBefore(RefusedWalks()) {}
     bool repeated() const { return RepeatedWalks() != m_before; }
+    // Whether one of them stopped at a link the target refused.
+    bool refused() const { return RefusedWalks() != m_refusedBefore; }
 
 private:
     uint64_t m_before;
+    uint64_t m_refusedBefore;
 };
 
 } // namespace kernel

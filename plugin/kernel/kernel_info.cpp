@@ -26,7 +26,8 @@ void ReadDataFileHeader(DataFileHeader& out)
     uint32_t values[10];
     for (int e = 0; e < 10; ++e)
         values[e] = ReadTargetField(GetDataFileBase() + static_cast<uint32_t>(FieldOffset(d->header, e)),
-                                    FieldSize(d->header, e), false);
+                                    FieldSize(d->header, e), false)
+                        .valueOr(0); // the data file's image: a unit no record covers holds 0
     out.portCode = static_cast<uint16_t>(values[0]);
     out.kernelVersion = values[1];
     out.entry2 = static_cast<uint16_t>(values[2]);
@@ -54,15 +55,14 @@ bool ReadKernelInfo(KernelInfo& out, std::bitset<27>* read)
     for (int word = 0; word < 27; ++word) {
         const auto w = static_cast<std::size_t>(word);
         const int field = word == 0 ? 0 : word == 1 ? 1 : word + 1;
-        const uint64_t failures = TargetReadFailures();
-        uint32_t value = ReadField(d->kws, field, d->kwsAddress);
+        const Word value = ReadField(d->kws, field, d->kwsAddress);
         const bool pointer = (word >= 9 && word <= 19) || word == 22 || word == 23 || word == 25 || word == 26;
-        if (TargetReadFailures() != failures) {
+        if (value.refused()) {
             whole = false;
             out[w] = held[w]; // a refused read never replaces the value held
             continue;
         }
-        out[w] = pointer ? PortAddress(value) : value;
+        out[w] = value.map([pointer](uint32_t v) { return pointer ? PortAddress(v) : v; }).valueOr(0);
         known.set(w);
     }
     KernelWorkspaceValues() = out;

@@ -3,6 +3,7 @@
 // by LoadKernelWorkspace, and the field accessors through which every reader reads field k of a kernel
 // structure at an address.
 
+#include "plugin/kernel/target_word.h"
 #include "sdk/kerneldata/kernel_data_format.h"
 
 #include <array>
@@ -114,21 +115,22 @@ std::array<uint32_t, 27>& KernelWorkspaceValues();
 std::bitset<27>& KernelWorkspaceWordsRead();
 
 // Field access by size in units (n = unit width x size): 1, 2, 3 (24 bits), 4 or 6 (32 bits); any other
-// size reads 0 and writes nothing.
-uint32_t ReadTargetField(uint32_t address, int32_t size, bool isSigned);
+// size reads 0 (nothing is kept there) and writes nothing. A read the target refuses is a refusal.
+Word ReadTargetField(uint32_t address, int32_t size, bool isSigned);
 bool WriteTargetField(uint32_t address, int32_t size, bool isSigned, uint32_t value);
-uint32_t ReadTargetPointer(uint32_t address, int32_t size);
+Word ReadTargetPointer(uint32_t address, int32_t size);
 bool WriteTargetPointer(uint32_t address, int32_t size, uint32_t value);
 // Reads `count` (offset, size) pairs at address.
 void ReadFieldTable(uint32_t address, LayoutTable& table, int count);
 
-// Field k of a structure at `address`: 0 when the table lacks the field.
-uint32_t ReadField(const LayoutTable& table, int field, uint32_t address);
+// Field k of a structure at `address`: 0 when the table lacks the field (the kernel keeps none), a
+// refusal when the target refuses its read.
+Word ReadField(const LayoutTable& table, int field, uint32_t address);
 // The same, sign-extended from the field's width.
-int32_t ReadSignedField(const LayoutTable& table, int field, uint32_t address);
-uint32_t ReadPointerField(const LayoutTable& table, int field, uint32_t address);
+SignedWord ReadSignedField(const LayoutTable& table, int field, uint32_t address);
+Word ReadPointerField(const LayoutTable& table, int field, uint32_t address);
 // A pointer marked as counting 2-byte words on port 8: doubled there.
-uint32_t ReadWordPointerField(const LayoutTable& table, int field, uint32_t address);
+Word ReadWordPointerField(const LayoutTable& table, int field, uint32_t address);
 bool WriteField(const LayoutTable& table, int field, uint32_t address, uint32_t value);
 int32_t FieldSize(const LayoutTable& table, int field);
 int32_t FieldOffset(const LayoutTable& table, int field);

@@ -90,20 +90,21 @@ private:
     int32_t entrySize(int e) const { return g.descriptor->header.sizes[static_cast<std::size_t>(e)]; }
     uint32_t entryAddress(int e) const { return m_base + static_cast<uint32_t>(entryOffset(e)); }
 
+    // The data file's bytes: a unit no record of the file covers holds 0, as the file's image says.
     uint32_t value(int e, bool isSigned = false)
     {
         ReadSourceScope file(m_fileSource);
-        return ReadTargetField(entryAddress(e), entrySize(e), isSigned);
+        return ReadTargetField(entryAddress(e), entrySize(e), isSigned).valueOr(0);
     }
     uint32_t pointerValue(int e)
     {
         ReadSourceScope file(m_fileSource);
-        return ReadTargetPointer(entryAddress(e), entrySize(e));
+        return ReadTargetPointer(entryAddress(e), entrySize(e)).valueOr(0);
     }
     void table(int e, LayoutTable& out, int count)
     {
         ReadSourceScope file(m_fileSource);
-        uint32_t location = ReadTargetField(entryAddress(e), entrySize(e), false) & 0xFFFFu;
+        uint32_t location = ReadTargetField(entryAddress(e), entrySize(e), false).valueOr(0) & 0xFFFFu;
         location = PortAddress(location);
         ReadFieldTable(m_base + location, out, count);
     }
@@ -111,23 +112,24 @@ private:
     std::vector<uint32_t> list(int e, int count, int32_t units)
     {
         ReadSourceScope file(m_fileSource);
-        const uint32_t location = ReadTargetField(entryAddress(e), entrySize(e), false);
+        const uint32_t location = ReadTargetField(entryAddress(e), entrySize(e), false).valueOr(0);
         std::vector<uint32_t> values;
         for (int i = 0; i < count; ++i) {
             const uint32_t at = m_base + location + static_cast<uint32_t>(i) * static_cast<uint32_t>(units);
-            values.push_back(signExtend(ReadTargetField(at, units, false), fieldBytes(units)));
+            values.push_back(signExtend(ReadTargetField(at, units, false).valueOr(0), fieldBytes(units)));
         }
         return values;
     }
+    // Target words: a refusal fails the load at the step's refused() check, so it is held as 0 until then.
     uint32_t targetField(const LayoutTable& t, int field, uint32_t address)
     {
         ReadSourceScope target(m_targetSource);
-        return ReadField(t, field, address);
+        return ReadField(t, field, address).valueOr(0);
     }
     uint32_t targetPointer(const LayoutTable& t, int field, uint32_t address)
     {
         ReadSourceScope target(m_targetSource);
-        return ReadPointerField(t, field, address);
+        return ReadPointerField(t, field, address).valueOr(0);
     }
     bool targetValid(uint32_t address)
     {
@@ -174,12 +176,12 @@ int Loader::steps(const std::string& path, uint32_t anchorArgument)
     // 4. The header table.
     if (!d().header.present()) {
         ReadSourceScope file(m_fileSource);
-        const uint32_t a = ReadValueUnit(m_base);
-        const uint32_t b = ReadValueUnit(m_base + 1);
-        const uint32_t h = ReadTargetField(m_base + a, static_cast<int32_t>(b), false) & 0xFFFFu;
+        const uint32_t a = ReadValueUnit(m_base).valueOr(0);
+        const uint32_t b = ReadValueUnit(m_base + 1).valueOr(0);
+        const uint32_t h = ReadTargetField(m_base + a, static_cast<int32_t>(b), false).valueOr(0) & 0xFFFFu;
         if (a == 3)
             g.tableEntryUnits = g.wordUnits = g.formatWordUnits = 1;
-        if (ReadTargetField(m_base + 2, g.formatWordUnits, false) != 0x0100)
+        if (!ReadTargetField(m_base + 2, g.formatWordUnits, false).is(0x0100))
             return LoadBadFormat;
         ReadFieldTable(m_base + h, d().header, kHeaderEntries);
     }
@@ -223,7 +225,7 @@ int Loader::steps(const std::string& path, uint32_t anchorArgument)
         ReadSourceScope file(m_fileSource);
         for (int i = 0; i < extras; ++i)
             g.portExtras.push_back(ReadTargetField(m_base + section[1] + static_cast<uint32_t>(i) * static_cast<uint32_t>(g.wordUnits),
-                                                   g.wordUnits, false));
+                                                   g.wordUnits, false).valueOr(0));
     }
 
     // 8. KWS layout and size.
@@ -251,7 +253,10 @@ int Loader::steps(const std::string& path, uint32_t anchorArgument)
     {
         ReadSourceScope target(m_targetSource);
         failures = TargetReadFailures();
-        d().kwsAddress = PortAddress(ReadTargetPointer(g.anchor, g.anchorWidth));
+        const Word kws = ReadTargetPointer(g.anchor, g.anchorWidth);
+        if (refused() || kws.refused())
+            return LoadAnchorInvalid;
+        d().kwsAddress = PortAddress(kws.valueOr(0));
         if (refused())
             return LoadAnchorInvalid;
     }
@@ -401,14 +406,14 @@ bool HasSystemProperties() { return g.haveSystemProperties; }
 std::array<uint32_t, 27>& KernelWorkspaceValues() { return g.workspaceValues; }
 std::bitset<27>& KernelWorkspaceWordsRead() { return g.workspaceRead; }
 
-uint32_t ReadTargetField(uint32_t address, int32_t size, bool isSigned)
+Word ReadTargetField(uint32_t address, int32_t size, bool isSigned)
 {
     switch (fieldBytes(size)) {
-    case 1: return ReadValue8(address);
-    case 2: return ReadValue16(address);
-    case 3: return ReadValue24(address, isSigned) & 0xFFFFFFu;
+    case 1: return ReadValue8(address).as<uint32_t>();
+    case 2: return ReadValue16(address).as<uint32_t>();
+    case 3: return ReadValue24(address, isSigned).map([](uint32_t v) { return v & 0xFFFFFFu; });
     case 4: case 6: return ReadValue32(address);
-    default: return 0;
+    default: return Word::of(0); // a size the layout gives no field of: nothing is kept there
     }
 }
 
@@ -423,18 +428,18 @@ bool WriteTargetField(uint32_t address, int32_t size, bool, uint32_t value)
     }
 }
 
-uint32_t ReadTargetPointer(uint32_t address, int32_t size)
+Word ReadTargetPointer(uint32_t address, int32_t size)
 {
-    uint32_t value = 0;
+    Word value;
     switch (fieldBytes(size)) {
-    case 1: return ReadValue8(address);
-    case 2: value = ReadValue16(address); break;
+    case 1: return ReadValue8(address).as<uint32_t>();
+    case 2: value = ReadValue16(address).as<uint32_t>(); break;
     case 3: value = ReadValue24(address, false); break;
     case 4: case 6: return ReadValue32(address);
-    default: return 0;
+    default: return Word::of(0); // a size the layout gives no field of: nothing is kept there
     }
     const uint32_t base = g.descriptor ? g.descriptor->pointerBase : 0;
-    return value ? value + base : 0;
+    return value.map([base](uint32_t v) { return v ? v + base : 0; });
 }
 
 bool WriteTargetPointer(uint32_t address, int32_t size, uint32_t value)
@@ -449,8 +454,9 @@ void ReadFieldTable(uint32_t address, LayoutTable& table, int count)
     const uint32_t half = static_cast<uint32_t>(g.tableEntryUnits);
     for (int i = 0; i < count; ++i) {
         const uint32_t at = address + static_cast<uint32_t>(i) * 2 * half;
-        table.offsets[static_cast<std::size_t>(i)] = ReadTableEntry(at);
-        table.sizes[static_cast<std::size_t>(i)] = ReadTableEntry(at + half);
+        // The data file's halves: a unit no record covers holds 0.
+        table.offsets[static_cast<std::size_t>(i)] = ReadTableEntry(at).valueOr(0);
+        table.sizes[static_cast<std::size_t>(i)] = ReadTableEntry(at + half).valueOr(0);
     }
 }
 
@@ -464,28 +470,29 @@ int32_t FieldOffset(const LayoutTable& table, int field)
     return (field >= 0 && field < table.count()) ? table.offsets[static_cast<std::size_t>(field)] : 0;
 }
 
-uint32_t ReadField(const LayoutTable& table, int field, uint32_t address)
+Word ReadField(const LayoutTable& table, int field, uint32_t address)
 {
     if (field < 0 || field >= table.count())
-        return 0;
+        return Word::of(0);
     return ReadTargetField(address + static_cast<uint32_t>(FieldOffset(table, field)), FieldSize(table, field), false);
 }
 
-int32_t ReadSignedField(const LayoutTable& table, int field, uint32_t address)
+SignedWord ReadSignedField(const LayoutTable& table, int field, uint32_t address)
 {
-    return static_cast<int32_t>(signExtend(ReadField(table, field, address), fieldBytes(FieldSize(table, field))));
+    const int32_t bytes = fieldBytes(FieldSize(table, field));
+    return ReadField(table, field, address).map([bytes](uint32_t v) { return static_cast<int32_t>(signExtend(v, bytes)); });
 }
 
-uint32_t ReadPointerField(const LayoutTable& table, int field, uint32_t address)
+Word ReadPointerField(const LayoutTable& table, int field, uint32_t address)
 {
     if (field < 0 || field >= table.count())
-        return 0;
+        return Word::of(0);
     return ReadTargetPointer(address + static_cast<uint32_t>(FieldOffset(table, field)), FieldSize(table, field));
 }
 
-uint32_t ReadWordPointerField(const LayoutTable& table, int field, uint32_t address)
+Word ReadWordPointerField(const LayoutTable& table, int field, uint32_t address)
 {
-    return PortAddress(ReadPointerField(table, field, address));
+    return ReadPointerField(table, field, address).map(PortAddress);
 }
 
 bool WriteField(const LayoutTable& table, int field, uint32_t address, uint32_t value)

@@ -46,9 +46,11 @@ void setTraceBit(ObjectKind kind, uint32_t n, uint32_t bit, int on)
         return;
     const LayoutTable& t = KindLayout(kind);
     const int field = attributeField(kind);
-    uint32_t value = ReadField(t, field, address);
-    value = on == 1 ? (value | bit) : (value & ~bit);
-    WriteField(t, field, address, value);
+    const Word read = ReadField(t, field, address);
+    if (read.refused())
+        return; // nothing is written back from a word not read
+    const uint32_t value = read.valueOr(0);
+    WriteField(t, field, address, on == 1 ? (value | bit) : (value & ~bit));
 }
 
 void zeroFields(ObjectKind kind, uint32_t n, std::initializer_list<int> fields)
@@ -214,26 +216,37 @@ bool spanReadable(uint32_t address, uint64_t units)
 }
 
 // A pointer the kernel keeps to an object of `kind`: null, or the address of one of the objects that
-// class's table holds.
-bool linkSound(uint32_t pointer, ObjectKind kind)
+// class's table holds. A link the target refused, or into a class whose record is not read, cannot be
+// checked: the object holding it stays, and the link is shown as not read.
+bool linkSound(const Word& link, ObjectKind kind)
 {
+    const uint32_t pointer = link.valueOr(0);
     if (pointer == 0)
         return true;
-    const ObjectClassRecord* r = LoadClassRecord(GetClassNumber(kind));
-    if (!r || r->stride <= 0 || pointer < r->objectBase)
+    const int cls = GetClassNumber(kind);
+    const ObjectClassRecord* r = LoadClassRecord(cls);
+    if (!r || classRecordStop(*r, cls) != StopNone)
+        return true;
+    if (pointer < r->objectBase)
         return false;
     const uint64_t offset = pointer - r->objectBase;
     const auto stride = static_cast<uint64_t>(r->stride);
     return offset % stride == 0 && offset / stride <= r->heldCount;
 }
 
-// A pointer to memory the kernel set up (a wait node, a buffer, a table): null or readable.
-bool pointerSound(uint32_t pointer) { return pointer == 0 || IsTargetAddressValid(pointer); }
+// A pointer to memory the kernel set up (a wait node, a buffer, a table): null or readable (one the
+// target refused cannot be checked: what it points at is shown as not read).
+bool pointerSound(const Word& pointer)
+{
+    return pointer.refused() || pointer.is(0) || IsTargetAddressValid(pointer.valueOr(0));
+}
 
-// The object's own number as a field of its record holds it (a layout without the field keeps none).
+// The object's own number as a field of its record holds it (a layout without the field keeps none; a
+// number the target refused cannot be checked).
 bool numberSound(const LayoutTable& t, int field, uint32_t at, uint32_t n)
 {
-    return fieldMaximum(t, field) == 0 || ReadField(t, field, at) == n;
+    const Word number = ReadField(t, field, at);
+    return fieldMaximum(t, field) == 0 || number.refused() || number.is(n);
 }
 
 // What the record of a live object n of a kind must hold: its own number where the kernel keeps one
@@ -300,9 +313,9 @@ bool objectSound(const ObjectClassRecord& r, int cls, uint32_t n)
     if (!spanReadable(at, static_cast<uint64_t>(recordSize)))
         return false;
     const LayoutTable& dynamic = descriptorTable(&KwsDescriptor::dynamicObject);
-    if (ReadField(dynamic, 2, at) == 0)
+    if (ReadField(dynamic, 2, at).is(0))
         return true;
-    const uint32_t name = ReadWordPointerField(dynamic, 1, at);
+    const uint32_t name = ReadWordPointerField(dynamic, 1, at).valueOr(0); // refused: shown as not read
     return liveRecordSound() && (name == 0 || nameSound(name, r.nameLength, false));
 }
 
@@ -356,16 +369,16 @@ const LayoutTable& KindLayout(ObjectKind kind)
 
 uint32_t KindObjectAddress(ObjectKind kind, uint32_t n) { return GetObjectAddress(ClassOf(kind), n); }
 
-uint32_t ReadKindField(ObjectKind kind, uint32_t n, int field)
+Word ReadKindField(ObjectKind kind, uint32_t n, int field)
 {
     const uint32_t address = KindObjectAddress(kind, n);
-    return address ? ReadField(KindLayout(kind), field, address) : 0;
+    return address ? ReadField(KindLayout(kind), field, address) : Word::refusal();
 }
 
-int32_t ReadKindSignedField(ObjectKind kind, uint32_t n, int field)
+SignedWord ReadKindSignedField(ObjectKind kind, uint32_t n, int field)
 {
     const uint32_t address = KindObjectAddress(kind, n);
-    return address ? ReadSignedField(KindLayout(kind), field, address) : 0;
+    return address ? ReadSignedField(KindLayout(kind), field, address) : SignedWord::refusal();
 }
 
 const ObjectClassRecord* LoadClassRecord(int cls)
@@ -381,23 +394,30 @@ const ObjectClassRecord* LoadClassRecord(int cls)
     const uint64_t failures = TargetReadFailures();
     const int32_t size = FieldSize(d->kws, 11);
     const uint32_t slot = GetClassTableAddress() + static_cast<uint32_t>(cls) * static_cast<uint32_t>(std::max(size, 0));
-    const uint32_t entry = PortAddress(ReadTargetPointer(slot, size));
+    const uint32_t entry = PortAddress(ReadTargetPointer(slot, size).valueOr(0)); // refused: retried later
     if (entry == 0)
         return nullptr;
     auto r = std::make_unique<ObjectClassRecord>();
     const LayoutTable& e = d->classEntry;
-    r->attributes = ReadField(e, 1, entry);
-    r->totalCount = ReadField(e, 2, entry);
-    r->staticCount = ReadField(e, 3, entry);
-    r->stride = ReadSignedField(e, 4, entry);
-    r->objectBase = ReadPointerField(e, 5, entry);
-    r->namePool = ReadPointerField(e, 6, entry);
-    r->nameLength = ReadSignedField(e, 7, entry);
-    r->dynamicArea = ReadWordPointerField(e, 8, entry);
-    r->field9 = ReadWordPointerField(e, 9, entry);
-    r->field10 = ReadWordPointerField(e, 10, entry);
-    if (TargetReadFailures() != failures)
-        return nullptr; // a read was refused: nothing half read is kept, a later refresh tries again
+    // Any word refused: nothing half read is kept (the words are held as 0 only until this check), and a
+    // later refresh tries again.
+    bool refused = false;
+    auto take = [&refused](const auto& word) {
+        refused = refused || word.refused();
+        return word.valueOr(0);
+    };
+    r->attributes = take(ReadField(e, 1, entry));
+    r->totalCount = take(ReadField(e, 2, entry));
+    r->staticCount = take(ReadField(e, 3, entry));
+    r->stride = take(ReadSignedField(e, 4, entry));
+    r->objectBase = take(ReadPointerField(e, 5, entry));
+    r->namePool = take(ReadPointerField(e, 6, entry));
+    r->nameLength = take(ReadSignedField(e, 7, entry));
+    r->dynamicArea = take(ReadWordPointerField(e, 8, entry));
+    r->field9 = take(ReadWordPointerField(e, 9, entry));
+    r->field10 = take(ReadWordPointerField(e, 10, entry));
+    if (refused || TargetReadFailures() != failures)
+        return nullptr;
     r->heldCount = heldObjects(*r); // probes where the records end: its failed reads are expected
     ClassRecords()[static_cast<std::size_t>(cls)] = std::move(r);
     return loadedRecord(cls);
@@ -428,7 +448,8 @@ void GetClassCounts(int cls, ClassCounts& out) { FillClassCounts(out, cls); }
 uint32_t GetObjectAddress(int cls, uint32_t n)
 {
     const ObjectClassRecord* r = record(cls);
-    if (!r)
+    // A class whose record fails its checks has no object whose words can be read as its.
+    if (!r || classRecordStop(*r, cls) != StopNone)
         return 0;
     return static_cast<uint32_t>(r->stride) * n + r->objectBase;
 }
@@ -479,7 +500,8 @@ int IsObjectInUse(uint32_t n, int cls)
         return 0;
     const uint32_t d = n - r->staticCount;
     const uint32_t at = r->dynamicArea + (d - 1) * static_cast<uint32_t>(GetUnitSize(DynamicRecordSize));
-    return ReadField(descriptorTable(&KwsDescriptor::dynamicObject), 2, at) != 0 ? 1 : 0;
+    // A mark the target refused keeps the object: it is shown, its words as not read.
+    return ReadField(descriptorTable(&KwsDescriptor::dynamicObject), 2, at).is(0) ? 0 : 1;
 }
 
 std::optional<std::string> GetObjectName(uint32_t n, int cls)
@@ -504,20 +526,25 @@ std::optional<std::string> GetObjectName(uint32_t n, int cls)
             return std::nullopt;
         const uint32_t d = n - r->staticCount;
         const uint32_t at = r->dynamicArea + (d - 1) * static_cast<uint32_t>(GetUnitSize(DynamicRecordSize));
-        from = ReadWordPointerField(descriptorTable(&KwsDescriptor::dynamicObject), 1, at);
+        const Word pointer = ReadWordPointerField(descriptorTable(&KwsDescriptor::dynamicObject), 1, at);
+        if (pointer.refused())
+            return std::string(kNameNotRead);
+        from = pointer.valueOr(0);
         if (!from)
             return std::string();
     }
-    if (!ReadValueString(from, maximum, buffer.data()) && n <= r->staticCount)
+    // A static name not given whole, or a dynamic one of which not even the first unit is given, is not
+    // read; a dynamic name cut at a unit not given is shown up to it.
+    if (!ReadValueString(from, maximum, buffer.data()) && (n <= r->staticCount || buffer[0] == 0))
         return std::string(kNameNotRead);
     return std::string(buffer.data());
 }
 
-uint32_t GetObjectEventSemaphore(int kind, int cls, uint32_t n)
+Word GetObjectEventSemaphore(int kind, int cls, uint32_t n)
 {
     const auto k = kindOfClass(cls);
     if (!k || (kind != 1 && kind != 2))
-        return 0;
+        return Word::of(0);
     int field = 0;
     switch (*k) {
     case ObjectKind::Mailbox: field = kind == 1 ? 7 : 0; break;
@@ -525,48 +552,62 @@ uint32_t GetObjectEventSemaphore(int kind, int cls, uint32_t n)
     case ObjectKind::Queue: field = kind == 1 ? 9 : 10; break;
     case ObjectKind::Mutex: field = kind == 1 ? 7 : 0; break;
     case ObjectKind::Alarm: field = kind == 1 ? 15 : 16; break;
-    default: return 0;
+    default: return Word::of(0);
     }
-    return field ? ReadKindField(*k, n, field) : 0;
+    return field ? ReadKindField(*k, n, field) : Word::of(0);
 }
 
-uint32_t AlarmTicksLeft(uint32_t alarm)
+Word AlarmTicksLeft(uint32_t alarm)
 {
     const LayoutTable& a = KindLayout(ObjectKind::Alarm);
     const LayoutTable& c = KindLayout(ObjectKind::Counter);
-    const uint32_t counter = ReadWordPointerField(a, 12, alarm);
-    uint32_t value = ReadField(a, 6, alarm);
-    const uint32_t accumulator = counter ? ReadField(c, 8, counter) : 0;
-    if (int64_t{FieldSize(c, 8)} * GetAddressUnitWidth() == 2 && value < accumulator)
-        value += 0x10000;
-    return value - accumulator;
+    const Word counter = ReadWordPointerField(a, 12, alarm);
+    if (counter.refused())
+        return Word::refusal();
+    const Word accumulator = counter.is(0) ? Word::of(0) : ReadField(c, 8, counter.valueOr(0));
+    const bool narrow = int64_t{FieldSize(c, 8)} * GetAddressUnitWidth() == 2;
+    return Both(ReadField(a, 6, alarm), accumulator, [narrow](uint32_t value, uint32_t acc) {
+        return (narrow && value < acc ? value + 0x10000 : value) - acc;
+    });
 }
 
-uint32_t ReadWaitingTasks(uint32_t n, int cls, WaiterRecord* out, uint32_t maximum)
+uint32_t ReadWaitingTasks(uint32_t n, int cls, WaiterRecord* out, uint32_t maximum, bool* notRead)
 {
+    if (notRead)
+        *notRead = false;
     const uint32_t object = GetObjectAddress(cls, n);
-    if (!object || maximum == 0)
+    if (!object) {
+        if (notRead) // the class is not read: its waiters are not known, not none
+            *notRead = n != 0;
+        return 0;
+    }
+    if (maximum == 0)
         return 0;
     const LayoutTable& header = descriptorTable(&KwsDescriptor::waitHeader);
     const LayoutTable& node = descriptorTable(&KwsDescriptor::waitNode);
     const LayoutTable& task = KindLayout(ObjectKind::Task);
     uint32_t count = 0;
     BoundedWalk walk(kMaxWalk);
-    for (uint32_t at = ReadWordPointerField(header, 2, object); count < maximum && walk.visit(at);
-         at = ReadWordPointerField(node, 1, at)) {
+    for (Word at = ReadWordPointerField(header, 2, object); count < maximum && walk.visit(at);
+         at = ReadWordPointerField(node, 1, at.valueOr(0))) {
         if (!out) { // counting only
             ++count;
             continue;
         }
-        const uint32_t taskAddress = ReadWordPointerField(node, 6, at);
-        WaiterRecord rec{ReadField(task, 5, taskAddress), 0, 0};
-        const uint32_t alarm = rec[0] ? ReadWordPointerField(task, 8, taskAddress) : 0;
-        if (alarm) {
-            rec[1] = AlarmTicksLeft(alarm);
-            rec[2] = ReadField(KindLayout(ObjectKind::Alarm), 13, alarm);
+        const Word taskAddress = ReadWordPointerField(node, 6, at.valueOr(0));
+        WaiterRecord rec{taskAddress.refused() ? Word::refusal() : ReadField(task, 5, taskAddress.valueOr(0)), Word::of(0),
+                         Word::of(0)};
+        const Word alarm = rec[0].is(0) ? Word::of(0) : ReadWordPointerField(task, 8, taskAddress.valueOr(0));
+        if (alarm.refused()) {
+            rec[1] = rec[2] = Word::refusal();
+        } else if (!alarm.is(0)) {
+            rec[1] = AlarmTicksLeft(alarm.valueOr(0));
+            rec[2] = ReadField(KindLayout(ObjectKind::Alarm), 13, alarm.valueOr(0));
         }
         out[count++] = rec;
     }
+    if (notRead && walk.refused())
+        *notRead = true;
     return count;
 }
 
@@ -606,13 +647,13 @@ uint32_t ReadPartitionWaiters(uint32_t n, WaiterRecord* out, uint32_t m) { retur
 uint32_t ReadQueueWaiters(uint32_t n, WaiterRecord* out, uint32_t m) { return ReadWaitingTasks(n, ClassOf(ObjectKind::Queue), out, m); }
 uint32_t ReadMutexWaiters(uint32_t n, WaiterRecord* out, uint32_t m) { return ReadWaitingTasks(n, ClassOf(ObjectKind::Mutex), out, m); }
 
-uint32_t GetMailboxNotEmptySemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Mailbox), n); }
-uint32_t GetPartitionNotEmptySemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Partition), n); }
-uint32_t GetQueueNotEmptySemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Queue), n); }
-uint32_t GetQueueNotFullSemaphore(uint32_t n) { return GetObjectEventSemaphore(2, ClassOf(ObjectKind::Queue), n); }
-uint32_t GetMutexNotBusySemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Mutex), n); }
-uint32_t GetAlarmExpiredSemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Alarm), n); }
-uint32_t GetAlarmAbortedSemaphore(uint32_t n) { return GetObjectEventSemaphore(2, ClassOf(ObjectKind::Alarm), n); }
+Word GetMailboxNotEmptySemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Mailbox), n); }
+Word GetPartitionNotEmptySemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Partition), n); }
+Word GetQueueNotEmptySemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Queue), n); }
+Word GetQueueNotFullSemaphore(uint32_t n) { return GetObjectEventSemaphore(2, ClassOf(ObjectKind::Queue), n); }
+Word GetMutexNotBusySemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Mutex), n); }
+Word GetAlarmExpiredSemaphore(uint32_t n) { return GetObjectEventSemaphore(1, ClassOf(ObjectKind::Alarm), n); }
+Word GetAlarmAbortedSemaphore(uint32_t n) { return GetObjectEventSemaphore(2, ClassOf(ObjectKind::Alarm), n); }
 
 void SetTaskTraceObject(uint32_t n, int on) { setTraceBit(ObjectKind::Task, n, kTraceObjectBit, on); }
 void SetTaskTraceActor(uint32_t n, int on) { setTraceBit(ObjectKind::Task, n, kTraceActorBit, on); }
@@ -644,7 +685,9 @@ void ResetPartitionStatistics(uint32_t n)
         return;
     const LayoutTable& t = KindLayout(ObjectKind::Partition);
     WriteField(t, 10, address, 0);
-    WriteField(t, 11, address, ReadField(t, 7, address));
+    const Word blocks = ReadField(t, 7, address);
+    if (blocks.read()) // nothing is written from a word not read
+        WriteField(t, 11, address, blocks.valueOr(0));
 }
 
 } // namespace kernel

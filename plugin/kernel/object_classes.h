@@ -36,10 +36,10 @@ enum ListStop : uint32_t {
     StopRecord = 4,  // the class record fails its checks (record size, name length): none is read
     StopStride = 5,  // the class record gives a stride of 0 or less, so its objects have no records: none is read
 };
-// The name of a static object whose name the target does not give.
-constexpr const char* kNameNotRead = "could not be read";
+// The name of an object whose name the target does not give.
+constexpr const char* kNameNotRead = kNotReadText;
 // {task number, ticks left, timeout state}
-using WaiterRecord = std::array<uint32_t, 3>;
+using WaiterRecord = std::array<Word, 3>;
 
 // The class record, loading it on first use (null: class absent, or a class number outside 0..13). Every
 // reader below loads the records it needs this way.
@@ -65,13 +65,14 @@ bool FillKnownClassCounts(ClassCounts& out, int cls);
 // name the target does not give.
 std::optional<std::string> GetObjectName(uint32_t n, int cls);
 // The event semaphore number of kind 1 or 2 (mailbox, partition, queue, mutex, alarm), else 0.
-uint32_t GetObjectEventSemaphore(int kind, int cls, uint32_t n);
+Word GetObjectEventSemaphore(int kind, int cls, uint32_t n);
 // Walks the object's wait list; returns the number of records filled (with a null `out`, the number of
-// waiters up to `maximum`, reading only the links).
-uint32_t ReadWaitingTasks(uint32_t n, int cls, WaiterRecord* out, uint32_t maximum);
+// waiters up to `maximum`, reading only the links). `notRead`, when given, says the list is not known
+// whole: the object's class is not read, or the walk stopped at a link the target refused.
+uint32_t ReadWaitingTasks(uint32_t n, int cls, WaiterRecord* out, uint32_t maximum, bool* notRead = nullptr);
 
 // Ticks left of an alarm: alarm field 6 less the accumulator of its counter, with the 16-bit wrap.
-uint32_t AlarmTicksLeft(uint32_t alarmAddress);
+Word AlarmTicksLeft(uint32_t alarmAddress);
 
 // The class number of a kind, -1 when absent.
 int ClassOf(ObjectKind kind);
@@ -109,13 +110,13 @@ uint32_t ReadPartitionWaiters(uint32_t n, WaiterRecord* out, uint32_t maximum);
 uint32_t ReadQueueWaiters(uint32_t n, WaiterRecord* out, uint32_t maximum);
 uint32_t ReadMutexWaiters(uint32_t n, WaiterRecord* out, uint32_t maximum);
 
-uint32_t GetMailboxNotEmptySemaphore(uint32_t n);
-uint32_t GetPartitionNotEmptySemaphore(uint32_t n);
-uint32_t GetQueueNotEmptySemaphore(uint32_t n);
-uint32_t GetQueueNotFullSemaphore(uint32_t n);
-uint32_t GetMutexNotBusySemaphore(uint32_t n);
-uint32_t GetAlarmExpiredSemaphore(uint32_t n);
-uint32_t GetAlarmAbortedSemaphore(uint32_t n);
+Word GetMailboxNotEmptySemaphore(uint32_t n);
+Word GetPartitionNotEmptySemaphore(uint32_t n);
+Word GetQueueNotEmptySemaphore(uint32_t n);
+Word GetQueueNotFullSemaphore(uint32_t n);
+Word GetMutexNotBusySemaphore(uint32_t n);
+Word GetAlarmExpiredSemaphore(uint32_t n);
+Word GetAlarmAbortedSemaphore(uint32_t n);
 
 // Trace flags: read the attribute field, write it back with the bit set (on 1) or cleared.
 void SetTaskTraceObject(uint32_t n, int on);
@@ -144,10 +145,11 @@ void ResetPipeStatistics(uint32_t n);
 void ResetThreadStatistics(uint32_t n);
 
 // Internal helpers shared by the readers: the kind's layout (empty when not loaded) and the address of
-// object n of the kind (0 without a record).
+// object n of the kind (0 without a record, or with one that fails its checks).
 const LayoutTable& KindLayout(ObjectKind kind);
 uint32_t KindObjectAddress(ObjectKind kind, uint32_t n);
-uint32_t ReadKindField(ObjectKind kind, uint32_t n, int field);
-int32_t ReadKindSignedField(ObjectKind kind, uint32_t n, int field);
+// Field `field` of object n of the kind: refused when the kind's class is not read.
+Word ReadKindField(ObjectKind kind, uint32_t n, int field);
+SignedWord ReadKindSignedField(ObjectKind kind, uint32_t n, int field);
 
 } // namespace kernel

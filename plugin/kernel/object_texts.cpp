@@ -40,7 +40,12 @@ const ClassText* textOfClass(int cls)
 }
 
 // The attribute word of an object: the first word of its record (task field 3, the others field 1).
-uint32_t attributeWord(ObjectKind kind, uint32_t n) { return ReadKindField(kind, n, kind == ObjectKind::Task ? 3 : 1); }
+Word attributeWord(ObjectKind kind, uint32_t n) { return ReadKindField(kind, n, kind == ObjectKind::Task ? 3 : 1); }
+
+// What a composite text shows for a word of an object not read: bracketed, with what identifies it.
+std::string notReadPart(const std::string& what) { return "<" + what + ": " + kNotReadText + ">"; }
+
+std::string AddressText(uint32_t address) { return HexText(address, 8, true, true); }
 
 std::string nameOf(ObjectKind kind, uint32_t n)
 {
@@ -84,48 +89,65 @@ std::string printable(std::string text)
 std::string timeoutSuffix(uint32_t task)
 {
     TaskAlarmInfo info;
-    if (!ReadTaskAlarmInfo(task, info) || info[3] == 0)
+    if (!ReadTaskAlarmInfo(task, info) || info[3].is(0))
         return "";
-    return (boost::format(" <%s ticks:%s>") % UnsignedLongText(info[3]) % FormatCounterName(info[5])).str();
+    if (info[3].refused())
+        return " " + notReadPart("ticks");
+    return (boost::format(" <%s ticks:%s>") % UnsignedLongText(info[3].valueOr(0)) % FormatCounterName(info[5])).str();
 }
 
 void appendPart(std::string& text, const std::string& part) { text += SeparatorIfNotEmpty(text) + part; }
 
 // Waiters of an object: task names, each with its timeout and a tag.
-std::string waitersText(ObjectKind kind, uint32_t n, const std::string& tag, uint32_t* count)
+std::string waitersText(ObjectKind kind, uint32_t n, const std::string& tag, uint32_t* count, bool* listNotRead = nullptr)
 {
     // One more than is listed, so a longer list is seen to be cut.
     std::vector<WaiterRecord> waiters(kListedWaiters + 1);
-    const uint32_t read = ReadWaitingTasks(n, ClassOf(kind), waiters.data(), kListedWaiters + 1);
+    bool notRead = false;
+    const uint32_t read = ReadWaitingTasks(n, ClassOf(kind), waiters.data(), kListedWaiters + 1, &notRead);
     const uint32_t found = std::min(read, kListedWaiters);
     std::string text;
     for (uint32_t i = 0; i < found; ++i) {
         text += SeparatorIf(static_cast<int>(i)) + FormatTaskName(waiters[i][0]) + tag;
-        if (waiters[i][1] != 0) {
+        if (waiters[i][1].refused()) {
+            text += " " + notReadPart("ticks");
+        } else if (!waiters[i][1].is(0)) {
             TaskAlarmInfo info;
-            ReadTaskAlarmInfo(waiters[i][0], info);
-            text += (boost::format(" <%s ticks:%s>") % UnsignedLongText(waiters[i][1]) % FormatCounterName(info[5])).str();
+            ReadTaskAlarmInfo(waiters[i][0].valueOr(0), info);
+            text += (boost::format(" <%s ticks:%s>") % UnsignedLongText(waiters[i][1].valueOr(0)) % FormatCounterName(info[5])).str();
         }
     }
     if (read > found)
         text += MoreText(ReadWaitingTasks(n, ClassOf(kind), nullptr, kMaxWalk) - found);
+    // Waiters not known are not "no waiters": the list says where it could not be read.
+    if (listNotRead)
+        *listNotRead = notRead;
+    if (notRead)
+        text += SeparatorIfNotEmpty(text) +
+                notReadPart((boost::format("%s #%d waiters") % textOf(kind).word % static_cast<int32_t>(n)).str()) + tag;
     if (count)
         *count = found;
     return text;
 }
 
 // Own waiters, then (attribute bit 0x4) those of the event semaphores with their tags.
-std::string eventObjectWaitersText(ObjectKind kind, uint32_t n, uint32_t attributes,
-                                   std::initializer_list<std::pair<uint32_t, const char*>> semaphores, uint32_t* count)
+std::string eventObjectWaitersText(ObjectKind kind, uint32_t n, const Word& attributes,
+                                   std::initializer_list<std::pair<Word, const char*>> semaphores, uint32_t* count)
 {
     uint32_t total = 0;
     std::string text = waitersText(kind, n, "", &total);
-    if (attributes & 0x4) {
+    if (attributes.refused())
+        text += SeparatorIfNotEmpty(text) + notReadPart("event semaphores");
+    if (attributes.valueOr(0) & 0x4) {
         for (const auto& [semaphore, tag] : semaphores) {
-            if (!semaphore)
+            if (semaphore.refused()) {
+                text += SeparatorIfNotEmpty(text) + notReadPart("Sema") + tag;
+                continue;
+            }
+            if (semaphore.is(0))
                 continue;
             uint32_t listed = 0;
-            const std::string part = SemaphoreWaitersText(semaphore, tag, &listed);
+            const std::string part = SemaphoreWaitersText(semaphore.valueOr(0), tag, &listed);
             if (!part.empty())
                 text += SeparatorIfNotEmpty(text) + part;
             total += listed;
@@ -175,6 +197,10 @@ void TaskStatusContext::gatherOwners()
     for (const Source& s : sources) {
         if (!(GetSystemPropertiesWords()[0] & s.configBit))
             continue;
+        if (!LoadClassRecord(ClassOf(s.kind))) {
+            m_ownersCut = true; // a configured class not read: its owners are not known
+            continue;
+        }
         ClassCounts counts;
         FillClassCounts(counts, ClassOf(s.kind));
         if (!(counts[0] & 0x4))
@@ -182,9 +208,13 @@ void TaskStatusContext::gatherOwners()
         const uint32_t total = counts[1] + counts[2];
         if (counts[kCountsNotRead] != 0)
             m_ownersCut = true;
-        for (uint32_t n = 1; n <= total; ++n)
-            if (const uint32_t semaphore = GetObjectEventSemaphore(s.semaphoreKind, ClassOf(s.kind), n))
-                m_owners[semaphore].push_back({s.kind, n, s.tag});
+        for (uint32_t n = 1; n <= total; ++n) {
+            const Word semaphore = GetObjectEventSemaphore(s.semaphoreKind, ClassOf(s.kind), n);
+            if (semaphore.refused())
+                m_ownersCut = true; // an owner whose semaphore is not read: the owners are not all known
+            else if (!semaphore.is(0))
+                m_owners[semaphore.valueOr(0)].push_back({s.kind, n, s.tag});
+        }
     }
 }
 
@@ -197,11 +227,13 @@ const std::vector<TaskStatusContext::Owner>& TaskStatusContext::ownersOf(uint32_
     return found == m_owners.end() ? none : found->second;
 }
 
-uint32_t TaskStatusContext::currentTask()
+Word TaskStatusContext::currentTask()
 {
-    if (!m_current)
+    if (!m_currentRead) {
         m_current = GetCurrentTask();
-    return *m_current;
+        m_currentRead = true;
+    }
+    return m_current;
 }
 
 namespace {
@@ -246,8 +278,13 @@ std::string AlarmStateText(uint32_t state)
     }
 }
 
-std::string AlarmTicksText(const AlarmRecord& record) { return record[8] == 1 ? UnsignedLongText(record[1]) : ""; }
-std::string MutexOwnerText(const MutexRecord& record) { return record[1] ? FormatTaskName(record[1]) : ""; }
+std::string AlarmTicksText(const AlarmRecord& record)
+{
+    if (record[8].refused())
+        return kNotReadText;
+    return record[8].is(1) ? record[1].orShow(UnsignedLongText) : "";
+}
+std::string MutexOwnerText(const MutexRecord& record) { return record[1].is(0) ? "" : FormatTaskName(record[1]); }
 
 std::string ClassNameText(int cls)
 {
@@ -297,8 +334,17 @@ std::optional<std::string> pastCutText(int cls, uint32_t n)
     return (boost::format("<%s #%d: not read, %s>") % ClassNameText(cls) % static_cast<int32_t>(n) % reason).str();
 }
 
+// A configured class whose record the target did not give: its objects are not read.
+bool classNotRead(int cls)
+{
+    const ClassText* t = textOfClass(cls);
+    return t && IsKindConfigured(t->kind) && !LoadClassRecord(cls);
+}
+
 std::string invalidHandleText(int cls, uint32_t n)
 {
+    if (const ClassText* t = textOfClass(cls); t && classNotRead(cls))
+        return notReadPart((boost::format("%s #%d") % t->word % static_cast<int32_t>(n)).str());
     if (std::optional<std::string> past = pastCutText(cls, n))
         return *past;
     return (boost::format("<Invalid %s handle #%d>") % ClassNameText(cls) % static_cast<int32_t>(n)).str();
@@ -306,24 +352,30 @@ std::string invalidHandleText(int cls, uint32_t n)
 
 } // namespace
 
-std::string FormatObjectName(int cls, uint32_t n, uint32_t attributes, const std::string& classWord)
+std::string FormatObjectName(int cls, uint32_t n, const Word& attributes, const std::string& classWord)
 {
     std::string text;
+    const std::string number = (boost::format("%s #%d") % classWord % static_cast<int32_t>(n)).str();
     if (LoadClassRecord(cls)) {
         if (!IsObjectHeld(cls, n))
             return invalidHandleText(cls, n);
+    } else if (classNotRead(cls)) {
+        return notReadPart(number);
     }
-    if (GetClassNameLength(cls) != 0)
-        text = printable(GetObjectName(n, cls).value_or(""));
+    if (GetClassNameLength(cls) != 0) {
+        const std::optional<std::string> name = GetObjectName(n, cls);
+        // A name not read keeps the object's identity: its class and number, bracketed.
+        text = name && *name == kNameNotRead ? notReadPart(number) : printable(name.value_or(""));
+    }
     if (text.empty())
-        text = (boost::format("<%s #%d>") % classWord % static_cast<int32_t>(n)).str();
-    if (attributes & 0x400)
+        text = "<" + number + ">";
+    if (attributes.valueOr(0) & 0x400) // an attribute word not read marks nothing
         text += "*";
     return text;
 }
 
 std::string FormatTaskName(uint32_t n) { return n == 0 ? "<Null Task>" : nameOf(ObjectKind::Task, n); }
-std::string FormatTaskName(uint32_t n, uint32_t attributes)
+std::string FormatTaskName(uint32_t n, const Word& attributes)
 {
     return n == 0 ? "<Null Task>" : FormatObjectName(ClassOf(ObjectKind::Task), n, attributes, textOf(ObjectKind::Task).word);
 }
@@ -339,6 +391,25 @@ std::string FormatLevelName(uint32_t n) { return nameOf(ObjectKind::Level, n); }
 std::string FormatEventSourceName(uint32_t n) { return nameOf(ObjectKind::EventSource, n); }
 std::string FormatCounterName(uint32_t n) { return nameOf(ObjectKind::Counter, n); }
 std::string FormatAlarmName(uint32_t n) { return nameOf(ObjectKind::Alarm, n); }
+
+// The name of an object a word read from the target gives the number of: bracketed "could not be read",
+// with the class, when the word is not read.
+#define KERNEL_WORD_NAME(F, C)                                                                                 \
+    std::string F(const Word& n) { return n.refused() ? notReadPart(textOf(ObjectKind::C).word) : F(n.valueOr(0)); }
+KERNEL_WORD_NAME(FormatTaskName, Task)
+KERNEL_WORD_NAME(FormatSemaName, Semaphore)
+KERNEL_WORD_NAME(FormatMboxName, Mailbox)
+KERNEL_WORD_NAME(FormatPartName, Partition)
+KERNEL_WORD_NAME(FormatQueueName, Queue)
+KERNEL_WORD_NAME(FormatMutexName, Mutex)
+KERNEL_WORD_NAME(FormatPipeName, Pipe)
+KERNEL_WORD_NAME(FormatThreadName, Thread)
+KERNEL_WORD_NAME(FormatExceptionName, Exception)
+KERNEL_WORD_NAME(FormatLevelName, Level)
+KERNEL_WORD_NAME(FormatEventSourceName, EventSource)
+KERNEL_WORD_NAME(FormatCounterName, Counter)
+KERNEL_WORD_NAME(FormatAlarmName, Alarm)
+#undef KERNEL_WORD_NAME
 
 std::string FormatHandleText(int cls, uint32_t n)
 {
@@ -364,10 +435,14 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
 std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const ClassCounts& taskCounts,
                              TaskStatusContext& context)
 {
-    const uint32_t status = record[1];
+    if (record[1].refused())
+        return kNotReadText;
+    const uint32_t status = record[1].valueOr(0);
     std::string text;
-    if (status == 0)
-        appendPart(text, context.currentTask() == task ? "(Current)" : "(Ready)");
+    if (status == 0) {
+        const Word current = context.currentTask();
+        appendPart(text, current.refused() ? kCurrentNotReadText : current.is(task) ? "(Current)" : "(Ready)");
+    }
     if (status & 0x1)
         appendPart(text, "Suspended");
     if (status & 0x2)
@@ -378,13 +453,18 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
         appendPart(text, "Sleep" + timeoutSuffix(task));
     if (status & 0x20) {
         std::string part = "Semaphore";
-        std::vector<uint32_t> semaphores(kListedWaiters + 1);
-        const uint32_t read = ReadTaskMultipleWaitList(task, semaphores.data(), kListedWaiters + 1);
+        std::vector<Word> semaphores(kListedWaiters + 1);
+        bool notRead = false;
+        const uint32_t read = ReadTaskMultipleWaitList(task, semaphores.data(), kListedWaiters + 1, &notRead);
         const uint32_t found = std::min(read, kListedWaiters);
+        if (notRead) // where the list ends is not known: no semaphore is named
+            part += " " + notReadPart("semaphores waited on");
         for (uint32_t i = 0; i < found; ++i) {
             part += " " + FormatSemaName(semaphores[i]);
+            if (semaphores[i].refused())
+                continue;
             // A healthy kernel gives a semaphore one or two owners; stale memory may give it thousands.
-            const std::vector<TaskStatusContext::Owner>& owners = context.ownersOf(semaphores[i]);
+            const std::vector<TaskStatusContext::Owner>& owners = context.ownersOf(semaphores[i].valueOr(0));
             const std::size_t listed = std::min<std::size_t>(owners.size(), kListedWaiters);
             for (std::size_t k = 0; k < listed; ++k)
                 part += std::string(":") + owners[k].tag + nameOf(owners[k].kind, owners[k].object);
@@ -398,10 +478,13 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
         appendPart(text, part + timeoutSuffix(task));
     }
     if (status & 0x40) {
-        const uint32_t alarm = ReadTaskWaitObject(task);
+        const Word alarm = ReadTaskWaitObject(task);
         AlarmRecord a;
-        ReadAlarmRecord(alarm, a);
-        appendPart(text, "Alarm " + FormatAlarmName(alarm) + (boost::format(" <%s ticks>") % UnsignedLongText(a[1])).str() +
+        ReadAlarmRecord(alarm.valueOr(0), a);
+        const Word ticks = alarm.refused() ? alarm : a[1];
+        appendPart(text, "Alarm " + FormatAlarmName(alarm) +
+                             (ticks.refused() ? " " + notReadPart("ticks")
+                                              : (boost::format(" <%s ticks>") % UnsignedLongText(ticks.valueOr(0))).str()) +
                              timeoutSuffix(task));
     }
     if (status & 0x80)
@@ -409,8 +492,10 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
     if (status & 0x100)
         appendPart(text, "Partition " + FormatPartName(ReadTaskWaitObject(task)) + timeoutSuffix(task));
     if (status & 0x200) {
-        const uint32_t queue = ReadTaskWaitObject(task);
-        appendPart(text, "Queue " + FormatQueueName(queue) + (ReadQueueCount(queue) == 0 ? "<Empty>" : "<Full>") +
+        const Word queue = ReadTaskWaitObject(task);
+        const Word count = queue.refused() ? queue : ReadQueueCount(queue.valueOr(0));
+        appendPart(text, "Queue " + FormatQueueName(queue) +
+                             (count.refused() ? notReadPart("Empty or Full") : count.is(0) ? "<Empty>" : "<Full>") +
                              timeoutSuffix(task));
     }
     if (status & 0x400)
@@ -418,17 +503,17 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
     if (status & 0x800)
         appendPart(text, "Inactive");
     if (taskCounts[0] & 0x40) {
-        const uint32_t count = ReadTaskSliceCount(task), limit = ReadTaskSliceLimit(task);
-        if (count || limit)
-            appendPart(text, (boost::format("<%s/%s slices>") % DecimalText(static_cast<int32_t>(count)) %
-                              DecimalText(static_cast<int32_t>(limit))).str());
+        const Word count = ReadTaskSliceCount(task), limit = ReadTaskSliceLimit(task);
+        auto shown = [](const Word& w) { return w.orShow([](uint32_t v) { return DecimalText(static_cast<int32_t>(v)); }); };
+        if (!count.is(0) || !limit.is(0))
+            appendPart(text, (boost::format("<%s/%s slices>") % shown(count) % shown(limit)).str());
     }
     return text;
 }
 
-std::string SemaphoreWaitersText(uint32_t semaphore, const std::string& tag, uint32_t* count)
+std::string SemaphoreWaitersText(uint32_t semaphore, const std::string& tag, uint32_t* count, bool* notRead)
 {
-    return waitersText(ObjectKind::Semaphore, semaphore, tag, count);
+    return waitersText(ObjectKind::Semaphore, semaphore, tag, count, notRead);
 }
 
 std::string MailboxWaitersText(uint32_t mailbox, const MailboxRecord& record, uint32_t* count)
@@ -457,7 +542,7 @@ std::string QueueWaitersText(uint32_t queue, const QueueRecord& record, uint32_t
 
 std::string AlarmWaitersText(uint32_t alarm)
 {
-    std::vector<uint32_t> tasks(kListedWaiters + 1);
+    std::vector<Word> tasks(kListedWaiters + 1);
     const uint32_t read = ReadAlarmWaiters(alarm, tasks.data(), kListedWaiters + 1);
     const uint32_t found = std::min(read, kListedWaiters);
     std::string text;
@@ -470,50 +555,64 @@ std::string AlarmWaitersText(uint32_t alarm)
 
 std::string FormatFullBuffersText(uint32_t pipe)
 {
-    const uint32_t full = ReadPipeFullCount(pipe);
-    if (full == 0)
+    const Word full = ReadPipeFullCount(pipe);
+    if (full.refused())
+        return kNotReadText;
+    if (full.is(0))
         return "<no full buffers>";
-    return listText(full, [pipe](uint32_t k) {
-        uint32_t size = 0;
-        const uint32_t address = ReadPipeFullBuffer(pipe, k, &size);
-        return address ? HexText(address, 8, true, true) + "/" + DecimalText(static_cast<int32_t>(size)) : std::string();
+    return listText(full.valueOr(0), [pipe](uint32_t k) {
+        Word size;
+        const Word address = ReadPipeFullBuffer(pipe, k, &size);
+        if (address.is(0))
+            return std::string();
+        return address.orShow(AddressText, notReadPart("buffer")) + "/" +
+               size.orShow([](uint32_t v) { return DecimalText(static_cast<int32_t>(v)); }, notReadPart("size"));
     });
 }
 
 std::string FormatFreeBuffersText(uint32_t pipe)
 {
-    const uint32_t free = ReadPipeFreeCount(pipe);
-    if (free == 0)
+    const Word free = ReadPipeFreeCount(pipe);
+    if (free.refused())
+        return kNotReadText;
+    if (free.is(0))
         return "<no free buffers>";
-    return listText(free, [pipe](uint32_t k) {
-        const uint32_t address = ReadPipeFreeBuffer(pipe, k);
-        return address ? HexText(address, 8, true, true) : std::string();
+    return listText(free.valueOr(0), [pipe](uint32_t k) {
+        const Word address = ReadPipeFreeBuffer(pipe, k);
+        return address.is(0) ? std::string() : address.orShow(AddressText, notReadPart("buffer"));
     });
 }
 
 std::string PartitionFreeBlocksText(uint32_t partition)
 {
-    uint32_t blocks[kListedItems];
+    Word blocks[kListedItems];
+    const RefreshWalks walks;
     const uint32_t found = ReadPartitionFreeBlocks(partition, blocks, kListedItems);
     std::string text;
     for (uint32_t k = 0; k < found; ++k)
-        text += SeparatorIfNotEmpty(text) + HexText(blocks[k], 8, true, true);
+        text += SeparatorIfNotEmpty(text) + blocks[k].orShow(AddressText);
     if (found == kListedItems)
         text += "...";
+    if (walks.refused())
+        text += SeparatorIfNotEmpty(text) + notReadPart("free blocks");
     return text;
 }
 
 std::string QueueEntriesText(uint32_t queue)
 {
-    return listText(ReadQueueCount(queue), [queue](uint32_t k) { return HexText(ReadQueueEntryAddress(queue, k), 8, true, true); });
+    const Word count = ReadQueueCount(queue);
+    if (count.refused())
+        return kNotReadText;
+    return listText(count.valueOr(0), [queue](uint32_t k) { return ReadQueueEntryAddress(queue, k).orShow(AddressText, notReadPart("entry")); });
 }
 
 std::string QueueSemaphoresText(uint32_t queue)
 {
     std::string text;
-    if (const uint32_t notFull = GetQueueNotFullSemaphore(queue))
+    const Word notFull = GetQueueNotFullSemaphore(queue), notEmpty = GetQueueNotEmptySemaphore(queue);
+    if (!notFull.is(0))
         text = FormatSemaName(notFull) + "<QNF>";
-    if (const uint32_t notEmpty = GetQueueNotEmptySemaphore(queue))
+    if (!notEmpty.is(0))
         text += SeparatorIfNotEmpty(text) + FormatSemaName(notEmpty) + "<QNE>";
     return text;
 }
@@ -532,19 +631,19 @@ std::string RegisterValueText(uint32_t value, int digits, int secondRegister, bo
 std::string TaskRegisterText(uint32_t task, int digits, int reg, int secondRegister, bool placeholderWanted,
                              int placeholderKind)
 {
-    uint32_t value = ReadTaskRegister(task, reg, nullptr);
-    if (reg == 0)
-        value &= ~1u;
-    return RegisterValueText(value, digits, secondRegister, placeholderWanted, placeholderKind);
+    const Word value = ReadTaskRegister(task, reg, nullptr);
+    if (value.refused())
+        return kNotReadText;
+    return RegisterValueText(value.valueOr(0) & (reg == 0 ? ~1u : ~0u), digits, secondRegister, placeholderWanted, placeholderKind);
 }
 
 std::string FrameRegisterText(uint32_t context, int digits, int reg, int secondRegister, bool placeholderWanted,
                               int placeholderKind)
 {
-    uint32_t value = ReadFrameRegister(context, 0, reg, nullptr);
-    if (reg == 0)
-        value &= ~1u;
-    return RegisterValueText(value, digits, secondRegister, placeholderWanted, placeholderKind);
+    const Word value = ReadFrameRegister(context, 0, reg, nullptr);
+    if (value.refused())
+        return kNotReadText;
+    return RegisterValueText(value.valueOr(0) & (reg == 0 ? ~1u : ~0u), digits, secondRegister, placeholderWanted, placeholderKind);
 }
 
 std::string DescribeDataFileError(int code)

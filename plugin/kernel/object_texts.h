@@ -16,6 +16,8 @@ namespace kernel {
 constexpr uint32_t kListedItems = 16;
 // Waiter lists read at most this many waiters.
 constexpr uint32_t kListedWaiters = 32;
+// The state of a ready task while which task is current could not be read.
+inline constexpr const char* kCurrentNotReadText = "<Current or Ready: could not be read>";
 // Names are shown with at most this many characters.
 constexpr std::size_t kShownNameLength = 32;
 
@@ -33,10 +35,11 @@ std::string ClassNameText(int cls);
 
 // "<Word #n>" when the object has no name, "*" appended for attribute bit 0x400. An object number
 // beyond the class's count (stale or garbage memory) gives "<Invalid Class handle #n>".
-std::string FormatObjectName(int cls, uint32_t n, uint32_t attributes, const std::string& classWord);
+// A name the target does not give keeps the object's identity: "<Sema #3: could not be read>".
+std::string FormatObjectName(int cls, uint32_t n, const Word& attributes, const std::string& classWord);
 std::string FormatTaskName(uint32_t n);
 // The same with the task's attribute word (task field 3) already read.
-std::string FormatTaskName(uint32_t n, uint32_t attributes);
+std::string FormatTaskName(uint32_t n, const Word& attributes);
 std::string FormatSemaName(uint32_t n);
 std::string FormatMboxName(uint32_t n);
 std::string FormatPartName(uint32_t n);
@@ -50,6 +53,20 @@ std::string FormatEventSourceName(uint32_t n);
 std::string FormatCounterName(uint32_t n);
 std::string FormatAlarmName(uint32_t n);
 std::string FormatHandleText(int cls, uint32_t n);
+// The same for an object number read from the target: "<Task: could not be read>" when it is not read.
+std::string FormatTaskName(const Word& n);
+std::string FormatSemaName(const Word& n);
+std::string FormatMboxName(const Word& n);
+std::string FormatPartName(const Word& n);
+std::string FormatQueueName(const Word& n);
+std::string FormatMutexName(const Word& n);
+std::string FormatPipeName(const Word& n);
+std::string FormatThreadName(const Word& n);
+std::string FormatExceptionName(const Word& n);
+std::string FormatLevelName(const Word& n);
+std::string FormatEventSourceName(const Word& n);
+std::string FormatCounterName(const Word& n);
+std::string FormatAlarmName(const Word& n);
 
 // What one refresh of a task list reads once for all its rows: the current task, and the owners of the
 // event semaphores (every mailbox, partition, queue, mutex and alarm), gathered when a row first needs
@@ -61,7 +78,8 @@ public:
         uint32_t object;
         const char* tag; // "<MNE>"
     };
-    uint32_t currentTask();
+    // Refused when the ready list's head is not read: which task is current is then not known.
+    Word currentTask();
     // The owners of an event semaphore, in the order the status lists them.
     const std::vector<Owner>& ownersOf(uint32_t semaphore);
     // True when the scan for owners was cut (stale counts, or more owner objects than one refresh reads).
@@ -69,7 +87,8 @@ public:
 
 private:
     void gatherOwners();
-    std::optional<uint32_t> m_current;
+    Word m_current;
+    bool m_currentRead = false;
     bool m_ownersGathered = false;
     bool m_ownersCut = false;
     std::unordered_map<uint32_t, std::vector<Owner>> m_owners;
@@ -79,7 +98,9 @@ std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const Clas
 std::string FormatTaskStatus(uint32_t task, const TaskRecord& record, const ClassCounts& taskCounts,
                              TaskStatusContext& context);
 // The waiter lists give the number of waiters listed through `count` when it is not null.
-std::string SemaphoreWaitersText(uint32_t semaphore, const std::string& tag, uint32_t* count = nullptr);
+// `notRead`, when given, says the list is not known whole (it then says so in its text).
+std::string SemaphoreWaitersText(uint32_t semaphore, const std::string& tag, uint32_t* count = nullptr,
+                                 bool* notRead = nullptr);
 std::string MailboxWaitersText(uint32_t mailbox, const MailboxRecord& record, uint32_t* count = nullptr);
 std::string MutexWaitersText(uint32_t mutex, const MutexRecord& record, uint32_t* count = nullptr);
 std::string PartitionWaitersText(uint32_t partition, const PartitionRecord& record, uint32_t* count = nullptr);

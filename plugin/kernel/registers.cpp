@@ -36,69 +36,78 @@ const LayoutTable& contextLayout()
 }
 
 // The newest exception frame: KWS field 26.
-uint32_t newestFrame()
+Word newestFrame()
 {
     const KwsDescriptor* d = GetKwsDescriptor();
-    return d ? ReadPointerField(d->kws, 26, d->kwsAddress) : 0;
+    return d ? ReadPointerField(d->kws, 26, d->kwsAddress) : Word::of(0);
 }
 
 } // namespace
 
-uint32_t GetTaskContextAddress(uint32_t taskAddress)
+Word GetTaskContextAddress(uint32_t taskAddress)
 {
     if (!taskAddress)
-        return 0;
+        return Word::of(0);
     const LayoutTable& t = KindLayout(ObjectKind::Task);
-    const uint32_t p = ReadWordPointerField(t, 7, taskAddress);
-    if (!p)
-        return 0;
+    const Word p = ReadWordPointerField(t, 7, taskAddress);
+    if (p.is(0))
+        return Word::of(0);
     return TaskContextFromFields(p, ReadField(t, 6, taskAddress), ReadPointerField(t, 10, taskAddress));
 }
 
-uint32_t TaskContextFromFields(uint32_t savedStack, uint32_t status, uint32_t stackBase)
+Word TaskContextFromFields(const Word& savedStack, const Word& status, const Word& stackBase)
 {
-    uint32_t p = savedStack;
-    if (!p || (p == stackBase && status != 0) || status == 0x800)
-        return 0;
-    if (status != 0 && (status & 0x7E0) != 0)
-        p = PortAddress(ReadTargetPointer(p, GetUnitSize(PointerSize)));
-    return p;
+    if (savedStack.is(0) || status.is(0x800))
+        return Word::of(0);
+    if (savedStack.refused() || status.refused() || stackBase.refused())
+        return Word::refusal();
+    const uint32_t p = savedStack.valueOr(0), s = status.valueOr(0);
+    if (p == stackBase.valueOr(0) && s != 0)
+        return Word::of(0);
+    if (s != 0 && (s & 0x7E0) != 0)
+        return ReadTargetPointer(p, GetUnitSize(PointerSize)).map(PortAddress);
+    return Word::of(p);
 }
 
-uint32_t ReadFrameRegister(uint32_t context, uint32_t taskAddress, int reg, uint32_t* size)
+Word ReadFrameRegister(uint32_t context, uint32_t taskAddress, int reg, uint32_t* size)
 {
     const int64_t width = GetAddressUnitWidth();
     if (reg == 1) {
         if (context) {
             if (size)
                 *size = static_cast<uint32_t>(width * GetUnitSize(PointerSize));
-            return context;
+            return Word::of(context);
         }
         const LayoutTable& t = KindLayout(ObjectKind::Task);
         if (size)
             *size = static_cast<uint32_t>(width * FieldSize(t, 7));
-        return taskAddress ? ReadWordPointerField(t, 7, taskAddress) : 0;
+        return taskAddress ? ReadWordPointerField(t, 7, taskAddress) : Word::of(0);
     }
     if (!context)
-        return 0;
+        return Word::of(0);
     const RegisterMap* map = GetRegisterMap(GetPortCode());
     const int slot = (map && reg >= 0 && reg < map->registersRead && reg < map->rowCount) ? map->rows[reg].slot : -1;
     if (slot < 0 || slot >= GetContextSlotCount()) {
         if (size)
             *size = 0;
-        return 0;
+        return Word::of(0);
     }
     if (size)
         *size = static_cast<uint32_t>(width * FieldSize(contextLayout(), slot));
     return ReadField(contextLayout(), slot, context);
 }
 
-uint32_t ReadTaskRegister(uint32_t task, int reg, uint32_t* size)
+Word ReadTaskRegister(uint32_t task, int reg, uint32_t* size)
 {
     if (reg > GetContextSlotCount())
-        return 0;
+        return Word::of(0);
     const uint32_t address = KindObjectAddress(ObjectKind::Task, task);
-    return ReadFrameRegister(GetTaskContextAddress(address), address, reg, size);
+    if (!address)
+        return Word::refusal();
+    const Word context = GetTaskContextAddress(address);
+    if (context.refused())
+        return Word::refusal();
+    return ReadFrameRegister(context.valueOr(0), address, reg, size);
 }
 
 void GetFrameRegisterStates(uint32_t context, uint32_t, uint32_t* states, uint32_t count)
@@ -116,7 +125,7 @@ void GetFrameRegisterStates(uint32_t context, uint32_t, uint32_t* states, uint32
         return;
     const LayoutTable& ctx = contextLayout();
     const bool shortFrame = map->frameTypeSlot >= 0 && FieldSize(ctx, map->frameTypeSlot) > 0 &&
-                            ReadField(ctx, map->frameTypeSlot, context) == 0;
+                            ReadField(ctx, map->frameTypeSlot, context).is(0);
     for (int r = 3; r < map->registersWithState && r < map->rowCount && static_cast<uint32_t>(r) < count; ++r) {
         const RegisterRow& row = map->rows[r];
         if (row.slot < 0 || FieldSize(ctx, row.slot) == 0)
@@ -136,7 +145,14 @@ void GetFrameRegisterStates(uint32_t context, uint32_t, uint32_t* states, uint32
 void GetTaskRegisterStates(uint32_t task, uint32_t* states, uint32_t count)
 {
     const uint32_t address = KindObjectAddress(ObjectKind::Task, task);
-    GetFrameRegisterStates(GetTaskContextAddress(address), address, states, count);
+    const Word context = address ? GetTaskContextAddress(address) : Word::refusal();
+    if (context.refused()) {
+        if (states)
+            std::fill(states, states + std::min(count, static_cast<uint32_t>(std::max(GetContextSlotCount(), 0))),
+                      RegisterNotRead);
+        return;
+    }
+    GetFrameRegisterStates(context.valueOr(0), address, states, count);
 }
 
 int GetFrameLinkRegister() { return backtraceRegisters().link; }
@@ -144,14 +160,16 @@ int GetBacktraceRegisterA() { return backtraceRegisters().a; }
 int GetBacktraceRegisterB() { return backtraceRegisters().b; }
 int GetBacktraceRegisterC() { return backtraceRegisters().c; }
 
-uint32_t GetBacktraceDepth(bool* cut)
+uint32_t GetBacktraceDepth(bool* cut, bool* refused)
 {
     const int link = GetFrameLinkRegister();
     BoundedWalk walk(kMaxBacktraceDepth);
-    for (uint32_t f = newestFrame(); walk.visit(PortAddress(f));)
-        f = ReadFrameRegister(PortAddress(f), 0, link, nullptr);
+    for (Word f = newestFrame(); walk.visit(f.map(PortAddress));)
+        f = ReadFrameRegister(PortAddress(f.valueOr(0)), 0, link, nullptr);
     if (cut)
         *cut = walk.cut();
+    if (refused)
+        *refused = walk.refused();
     return walk.steps();
 }
 
@@ -162,8 +180,8 @@ uint32_t ReadBacktrace(BacktraceFrame* out, uint32_t maximum)
     const BacktraceRegisters regs = backtraceRegisters();
     BoundedWalk walk(std::min(maximum, kMaxWalk));
     uint32_t count = 0;
-    for (uint32_t f = newestFrame(); walk.visit(PortAddress(f));) {
-        const uint32_t frame = PortAddress(f);
+    for (Word f = newestFrame(); walk.visit(f.map(PortAddress));) {
+        const uint32_t frame = PortAddress(f.valueOr(0));
         out[count++] = {frame, ReadFrameRegister(frame, 0, regs.a, nullptr), ReadFrameRegister(frame, 0, regs.b, nullptr),
                         ReadFrameRegister(frame, 0, regs.c, nullptr)};
         f = ReadFrameRegister(frame, 0, regs.link, nullptr);

@@ -53,11 +53,10 @@ FillScan CountFillUnits(uint32_t start, uint32_t units, int32_t unit, bool down,
     // Unit by unit, as the kernel's own check does, up to the first unit that differs.
     const uint32_t exact = std::min(units, kPieceBytes / u);
     for (uint32_t k = 0; k < exact; ++k) {
-        const uint64_t failures = TargetReadFailures();
-        const auto value = static_cast<uint16_t>(ReadTargetField(unitAt(k), unit, false));
-        if (TargetReadFailures() != failures)
+        const Word value = ReadTargetField(unitAt(k), unit, false);
+        if (value.refused())
             return {k, ScanRefused};
-        if (value != pattern)
+        if (static_cast<uint16_t>(value.valueOr(0)) != pattern)
             return {k, ScanUsed};
     }
     // The rest in pieces, each read in one block.
@@ -74,11 +73,10 @@ FillScan CountFillUnits(uint32_t start, uint32_t units, int32_t unit, bool down,
         if (low + length - 1 > 0xFFFFFFFFu || !ReadValueBlock(low, static_cast<uint32_t>(length), bytes.data())) {
             // Which unit could not be read: unit by unit through this piece (its bytes are known now).
             for (uint32_t i = 0; i < count; ++i) {
-                const uint64_t failures = TargetReadFailures();
-                const auto value = static_cast<uint16_t>(ReadTargetField(unitAt(k + i), unit, false));
-                if (TargetReadFailures() != failures)
+                const Word value = ReadTargetField(unitAt(k + i), unit, false);
+                if (value.refused())
                     return {k + i, ScanRefused}; // a refused read is never kept
-                if (value != pattern) {
+                if (static_cast<uint16_t>(value.valueOr(0)) != pattern) {
                     result = {k + i, ScanUsed};
                     break;
                 }

@@ -63,18 +63,20 @@ bool readSelected(uint32_t address, uint32_t count, uint8_t* buffer)
     return ReadImageBytes(slot, address, count, buffer);
 }
 
-uint32_t readSelectedValue(uint32_t address, int count)
+Word readSelectedValue(uint32_t address, int count)
 {
     uint8_t bytes[4] = {};
-    readSelected(address, static_cast<uint32_t>(count), bytes);
-    return AssembleValue(bytes, count, g_littleEndian != 0);
+    if (!readSelected(address, static_cast<uint32_t>(count), bytes))
+        return Word::refusal();
+    return Word::of(AssembleValue(bytes, count, g_littleEndian != 0));
 }
 
-uint32_t readTargetValue(uint32_t address, int count)
+Word readTargetValue(uint32_t address, int count)
 {
     uint8_t bytes[4] = {};
-    portRead(address, static_cast<uint32_t>(count), bytes);
-    return AssembleValue(bytes, count, g_littleEndian != 0);
+    if (!portRead(address, static_cast<uint32_t>(count), bytes))
+        return Word::refusal();
+    return Word::of(AssembleValue(bytes, count, g_littleEndian != 0));
 }
 
 bool writeTargetValue(uint32_t address, int count, uint32_t value)
@@ -136,10 +138,10 @@ void StoreValue(uint8_t* bytes, int count, uint32_t value, bool littleEndian)
     }
 }
 
-uint8_t ReadTarget8(uint32_t address) { return static_cast<uint8_t>(readTargetValue(address, 1)); }
-uint16_t ReadTarget16(uint32_t address) { return static_cast<uint16_t>(readTargetValue(address, 2)); }
-uint32_t ReadTarget32(uint32_t address) { return readTargetValue(address, 4); }
-uint32_t ReadTargetUnit(uint32_t address) { return readTargetValue(address, 1); }
+Read<uint8_t> ReadTarget8(uint32_t address) { return readTargetValue(address, 1).as<uint8_t>(); }
+Read<uint16_t> ReadTarget16(uint32_t address) { return readTargetValue(address, 2).as<uint16_t>(); }
+Word ReadTarget32(uint32_t address) { return readTargetValue(address, 4); }
+Word ReadTargetUnit(uint32_t address) { return readTargetValue(address, 1); }
 
 bool ReadTargetBlock(uint32_t address, uint32_t count, uint8_t* buffer)
 {
@@ -189,23 +191,22 @@ uint64_t TargetReadGeneration()
     return g_cache.generation();
 }
 
-uint32_t ReadValueUnit(uint32_t address) { return readSelectedValue(address, 1); }
-uint8_t ReadValue8(uint32_t address) { return static_cast<uint8_t>(readSelectedValue(address, 1)); }
-uint16_t ReadValue16(uint32_t address) { return static_cast<uint16_t>(readSelectedValue(address, 2)); }
+Word ReadValueUnit(uint32_t address) { return readSelectedValue(address, 1); }
+Read<uint8_t> ReadValue8(uint32_t address) { return readSelectedValue(address, 1).as<uint8_t>(); }
+Read<uint16_t> ReadValue16(uint32_t address) { return readSelectedValue(address, 2).as<uint16_t>(); }
 
-uint32_t ReadValue24(uint32_t address, bool isSigned)
+Word ReadValue24(uint32_t address, bool isSigned)
 {
-    uint32_t value = readSelectedValue(address, 3);
-    if (isSigned && (value & 0x800000u))
-        value |= 0xFF000000u;
-    return value;
+    return readSelectedValue(address, 3).map([isSigned](uint32_t value) {
+        return isSigned && (value & 0x800000u) ? value | 0xFF000000u : value;
+    });
 }
 
-uint32_t ReadValue32(uint32_t address) { return readSelectedValue(address, 4); }
+Word ReadValue32(uint32_t address) { return readSelectedValue(address, 4); }
 
-int32_t ReadTableEntry(uint32_t address)
+SignedWord ReadTableEntry(uint32_t address)
 {
-    return static_cast<int16_t>(readSelectedValue(address, 2));
+    return readSelectedValue(address, 2).map([](uint32_t value) { return int32_t{static_cast<int16_t>(value)}; });
 }
 
 bool ReadValueBlock(uint32_t address, uint32_t count, uint8_t* buffer)

@@ -6,6 +6,8 @@
 // address unit width. All calls come from one thread; only the port may be installed and removed from
 // another (SetTargetPort waits for a read in progress).
 
+#include "plugin/kernel/target_word.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,18 +30,19 @@ int BindTargetAccess();
 // port is installed, where every read gives 0 anyway).
 bool IsTargetAddressValid(uint32_t address);
 
-// Target primitives. A read that fails (or finds no port) gives 0 / a zero-filled buffer and returns
-// false where a status is returned; writes without a port are dropped.
-uint8_t ReadTarget8(uint32_t address);
-uint16_t ReadTarget16(uint32_t address);
-uint32_t ReadTarget32(uint32_t address);
-uint32_t ReadTargetUnit(uint32_t address);
-bool ReadTargetBlock(uint32_t address, uint32_t count, uint8_t* buffer);
+// Target primitives. A value read that fails (or finds no port) is a refusal (target_word.h); a block
+// read gives a zero-filled buffer and returns false, which its caller must look at; writes without a port
+// are dropped.
+Read<uint8_t> ReadTarget8(uint32_t address);
+Read<uint16_t> ReadTarget16(uint32_t address);
+Word ReadTarget32(uint32_t address);
+Word ReadTargetUnit(uint32_t address);
+[[nodiscard]] bool ReadTargetBlock(uint32_t address, uint32_t count, uint8_t* buffer);
 // Whether the target gives the byte at `address` now, asked of it past the read cache (nothing is kept;
 // a failure is not counted). True without a port.
 bool ProbeTargetRead(uint32_t address);
 // Stores 0 in the first byte (when count is not 0), then reads as ReadTargetBlock.
-bool ReadTargetStringBlock(uint32_t address, uint32_t count, uint8_t* buffer);
+[[nodiscard]] bool ReadTargetStringBlock(uint32_t address, uint32_t count, uint8_t* buffer);
 bool WriteTarget8(uint32_t address, uint8_t value);
 bool WriteTarget16(uint32_t address, uint16_t value);
 bool WriteTarget32(uint32_t address, uint32_t value);
@@ -59,23 +62,23 @@ void DropTargetReadCache();
 uint64_t TargetReadGeneration();
 
 // Typed value layer: every read goes to the selected memory image, or to the target when none is
-// selected. Values come back as the target's own values.
-uint32_t ReadValueUnit(uint32_t address);
-uint8_t ReadValue8(uint32_t address);
-uint16_t ReadValue16(uint32_t address);
+// selected. Values come back as the target's own values, or as a refusal when a byte is not given.
+Word ReadValueUnit(uint32_t address);
+Read<uint8_t> ReadValue8(uint32_t address);
+Read<uint16_t> ReadValue16(uint32_t address);
 // Three units in the target's byte order, sign-extended from bit 23 when `isSigned`.
-uint32_t ReadValue24(uint32_t address, bool isSigned);
-uint32_t ReadValue32(uint32_t address);
+Word ReadValue24(uint32_t address, bool isSigned);
+Word ReadValue32(uint32_t address);
 // A 16-bit layout-table half, sign-extended to 32 bits.
-int32_t ReadTableEntry(uint32_t address);
+SignedWord ReadTableEntry(uint32_t address);
 // Copies count bytes; false when they could not all be read (the buffer is then zero-filled).
-bool ReadValueBlock(uint32_t address, uint32_t count, uint8_t* buffer);
+[[nodiscard]] bool ReadValueBlock(uint32_t address, uint32_t count, uint8_t* buffer);
 // Copies a string of at most `maximum` bytes into `buffer`, which holds maximum + 1 bytes, unit by unit
 // up to its terminator; it stops at the first unit that cannot be read (and returns false). The result
 // is always NUL-terminated within the buffer.
-bool ReadValueString(uint32_t address, uint32_t maximum, char* buffer);
+[[nodiscard]] bool ReadValueString(uint32_t address, uint32_t maximum, char* buffer);
 // ReadValueBlock with its first two arguments swapped.
-bool ReadTargetBytes(uint32_t count, uint32_t address, uint8_t* buffer);
+[[nodiscard]] bool ReadTargetBytes(uint32_t count, uint32_t address, uint8_t* buffer);
 
 // Writes go to the target only. A 24-bit write writes exactly three bytes.
 bool WriteValue8(uint32_t address, uint32_t value);

@@ -19,9 +19,11 @@ const LayoutTable& taskLayout() { return KindLayout(ObjectKind::Task); }
 uint32_t taskClassAttributes() { return GetClassAttributes(ClassOf(ObjectKind::Task)); }
 
 // Field 4, or for an inactive task whose field 4 is 0 the base priority (field 12).
-int32_t priorityOf(int32_t priority, uint32_t status, int32_t basePriority)
+SignedWord priorityOf(const SignedWord& priority, const Word& status, const SignedWord& basePriority)
 {
-    return (priority == 0 && status == kStatusInactive) ? basePriority : priority;
+    if (priority.is(0) && status.refused())
+        return SignedWord::refusal(); // which of the two it is depends on a status not read
+    return priority.is(0) && status.is(kStatusInactive) ? basePriority : priority;
 }
 
 bool waitNodesBelow(int port) { return port == 3 || port == 6 || port == 8 || port == 10 || port == 13; }
@@ -33,13 +35,14 @@ const LayoutTable& waitNodeLayout()
     return d ? d->waitNode : empty;
 }
 
-uint32_t readyListHead()
+Word readyListHead()
 {
     const KwsDescriptor* d = GetKwsDescriptor();
     if (!d)
-        return 0;
-    const uint32_t head = ReadWordPointerField(d->kws, 13, d->kwsAddress);
-    KernelWorkspaceValues()[12] = head;
+        return Word::of(0);
+    const Word head = ReadWordPointerField(d->kws, 13, d->kwsAddress);
+    if (head.read())
+        KernelWorkspaceValues()[12] = head.valueOr(0); // a refused read never replaces the value held
     return head;
 }
 
@@ -47,62 +50,70 @@ uint32_t readyListHead()
 
 void ReadTaskRecord(uint32_t n, TaskRecord& out)
 {
-    out.fill(0);
+    out = {};
     const uint32_t t = taskAddress(n);
     if (!t)
         return;
     // Each field once: the status feeds the priority and the context, the context the program counter.
     const LayoutTable& l = taskLayout();
-    const uint32_t base = ReadPointerField(l, 10, t);
-    const uint32_t size = ReadField(l, 11, t);
-    const uint32_t status = ReadField(l, 6, t);
-    const int32_t basePriority = ReadSignedField(l, 12, t);
-    const uint32_t context = TaskContextFromFields(ReadWordPointerField(l, 7, t), status, base);
+    const Word base = ReadPointerField(l, 10, t);
+    const Word size = ReadField(l, 11, t);
+    const Word status = ReadField(l, 6, t);
+    const SignedWord basePriority = ReadSignedField(l, 12, t);
+    const Word context = TaskContextFromFields(ReadWordPointerField(l, 7, t), status, base);
     out = {ReadField(l, 3, t),
            status,
-           static_cast<uint32_t>(priorityOf(ReadSignedField(l, 4, t), status, basePriority)),
-           static_cast<uint32_t>(basePriority),
+           priorityOf(ReadSignedField(l, 4, t), status, basePriority).as<uint32_t>(),
+           basePriority.as<uint32_t>(),
            context,
-           base + size,
-           ReadFrameRegister(context, t, 0, nullptr),
+           Both(base, size, [](uint32_t b, uint32_t s) { return b + s; }),
+           context.refused() ? Word::refusal() : ReadFrameRegister(context.valueOr(0), t, 0, nullptr),
            ReadWordPointerField(l, 9, t),
            base,
            size};
 }
 
-uint32_t ReadTaskStatus(uint32_t n) { return ReadKindField(ObjectKind::Task, n, 6); }
+Word ReadTaskStatus(uint32_t n) { return ReadKindField(ObjectKind::Task, n, 6); }
 
-int32_t ReadTaskPriority(uint32_t n)
+SignedWord ReadTaskPriority(uint32_t n)
 {
-    const int32_t priority = ReadKindSignedField(ObjectKind::Task, n, 4);
-    if (priority != 0)
+    const SignedWord priority = ReadKindSignedField(ObjectKind::Task, n, 4);
+    if (!priority.is(0))
         return priority;
-    const uint32_t status = ReadTaskStatus(n);
-    return priorityOf(priority, status, status == kStatusInactive ? ReadKindSignedField(ObjectKind::Task, n, 12) : 0);
+    const Word status = ReadTaskStatus(n);
+    return priorityOf(priority, status, status.is(kStatusInactive) ? ReadKindSignedField(ObjectKind::Task, n, 12) : SignedWord::of(0));
 }
 
-uint32_t ReadTaskSliceCount(uint32_t n) { return (taskClassAttributes() & 0x40) ? ReadKindField(ObjectKind::Task, n, 13) : 0; }
-uint32_t ReadTaskSliceLimit(uint32_t n) { return (taskClassAttributes() & 0x40) ? ReadKindField(ObjectKind::Task, n, 14) : 0; }
+Word ReadTaskSliceCount(uint32_t n) { return (taskClassAttributes() & 0x40) ? ReadKindField(ObjectKind::Task, n, 13) : Word::of(0); }
+Word ReadTaskSliceLimit(uint32_t n) { return (taskClassAttributes() & 0x40) ? ReadKindField(ObjectKind::Task, n, 14) : Word::of(0); }
 
-uint32_t ReadTaskArgAddress(uint32_t n)
+Word ReadTaskArgAddress(uint32_t n)
 {
+    if (!(taskClassAttributes() & 0x100))
+        return Word::of(0);
     const uint32_t t = taskAddress(n);
-    return (t && (taskClassAttributes() & 0x100)) ? ReadPointerField(taskLayout(), 15, t) : 0;
+    return t ? ReadPointerField(taskLayout(), 15, t) : Word::refusal();
 }
 
-uint32_t ReadTaskSemaphore(uint32_t n) { return (taskClassAttributes() & 0x4) ? ReadKindField(ObjectKind::Task, n, 16) : 0; }
+Word ReadTaskSemaphore(uint32_t n) { return (taskClassAttributes() & 0x4) ? ReadKindField(ObjectKind::Task, n, 16) : Word::of(0); }
 
 void ReadTaskStackInfo(uint32_t n, TaskStackInfo& out)
 {
-    out.fill(0);
+    out = {};
     const uint32_t t = taskAddress(n);
     if (!t)
         return;
-    const uint32_t base = ReadPointerField(taskLayout(), 10, t);
-    if (!base)
+    const Word baseWord = ReadPointerField(taskLayout(), 10, t);
+    if (baseWord.is(0)) {
+        out = {Word::of(0), Word::of(0), Word::of(0), Word::of(0), Word::of(ScanUsed)};
         return;
-    const uint32_t size = ReadField(taskLayout(), 11, t);
-    out = {base, size, 0, 0};
+    }
+    const Word sizeWord = ReadField(taskLayout(), 11, t);
+    out = {baseWord, sizeWord, Word::refusal(), Word::refusal(), Word::of(ScanRefused)};
+    if (baseWord.refused() || sizeWord.refused())
+        return;
+    const uint32_t base = baseWord.valueOr(0), size = sizeWord.valueOr(0);
+    out = {baseWord, sizeWord, Word::of(0), Word::of(0), Word::of(ScanUsed)};
     const int32_t unit = GetUnitSize(StackUnit);
     if (!(taskClassAttributes() & 0x8) || unit <= 0)
         return;
@@ -110,53 +121,73 @@ void ReadTaskStackInfo(uint32_t n, TaskStackInfo& out)
     const bool down = GetStackGrowthFlag() != 0;
     const FillScan scan = CountFillUnits(down ? base + size - u : base, size / u, unit, down,
                                          GetKwsDescriptor()->stackFillPattern);
-    out[4] = static_cast<uint32_t>(scan.end);
-    if (scan.end == ScanRefused)
+    out[4] = Word::of(static_cast<uint32_t>(scan.end));
+    if (scan.end == ScanRefused) {
+        out[2] = out[3] = Word::refusal();
         return;
-    out[2] = size - u * scan.units;
-    out[3] = u * scan.units;
+    }
+    out[2] = Word::of(size - u * scan.units);
+    out[3] = Word::of(u * scan.units);
 }
 
 int ReadTaskAlarmInfo(uint32_t n, TaskAlarmInfo& out)
 {
-    out.fill(0);
+    out = {};
     const uint32_t t = taskAddress(n);
-    const uint32_t alarm = t ? ReadWordPointerField(taskLayout(), 8, t) : 0;
-    if (!alarm)
+    const Word alarmWord = t ? ReadWordPointerField(taskLayout(), 8, t) : Word::of(0);
+    if (alarmWord.is(0))
         return 0;
+    if (alarmWord.refused())
+        return 1; // a timeout not known: every word of it is shown as not read
+    const uint32_t alarm = alarmWord.valueOr(0);
     const LayoutTable& a = KindLayout(ObjectKind::Alarm);
     const LayoutTable& c = KindLayout(ObjectKind::Counter);
-    const uint32_t counter = ReadWordPointerField(a, 12, alarm);
+    const Word counter = ReadWordPointerField(a, 12, alarm);
+    auto counterField = [&](int f) {
+        return counter.refused() ? Word::refusal() : counter.is(0) ? Word::of(0) : ReadField(c, f, counter.valueOr(0));
+    };
     out = {ReadField(a, 8, alarm),
            ReadField(a, 9, alarm),
            ReadField(a, 13, alarm),
            AlarmTicksLeft(alarm),
-           static_cast<uint32_t>(ReadSignedField(a, 11, alarm)),
-           counter ? ReadField(c, 4, counter) : 0,
-           counter ? ReadField(c, 5, counter) : 0};
+           ReadSignedField(a, 11, alarm).as<uint32_t>(),
+           counterField(4),
+           counterField(5)};
     return 1;
 }
 
-uint32_t ReadTaskWaitObject(uint32_t n)
+Word ReadTaskWaitObject(uint32_t n)
 {
     const uint32_t t = taskAddress(n);
     if (!t)
-        return 0;
-    const uint32_t p = ReadWordPointerField(taskLayout(), 7, t);
-    const uint32_t node = waitNodesBelow(GetPortCode()) ? p - static_cast<uint32_t>(GetUnitSize(WaitNodeSize))
-                                                        : p + static_cast<uint32_t>(GetUnitSize(PointerSize));
+        return Word::refusal();
+    const Word p = ReadWordPointerField(taskLayout(), 7, t);
+    if (p.refused())
+        return Word::refusal();
+    const uint32_t node = waitNodesBelow(GetPortCode()) ? p.valueOr(0) - static_cast<uint32_t>(GetUnitSize(WaitNodeSize))
+                                                        : p.valueOr(0) + static_cast<uint32_t>(GetUnitSize(PointerSize));
     return ReadField(waitNodeLayout(), 4, node);
 }
 
-uint32_t ReadTaskMultipleWaitList(uint32_t n, uint32_t* out, uint32_t maximum)
+uint32_t ReadTaskMultipleWaitList(uint32_t n, Word* out, uint32_t maximum, bool* notRead)
 {
+    if (notRead)
+        *notRead = false;
     const uint32_t t = taskAddress(n);
-    if (!t || maximum == 0)
+    const Word pWord = t ? ReadWordPointerField(taskLayout(), 7, t) : Word::refusal();
+    // The cell at p points at the saved context, a word address on port 8 as GetTaskContextAddress reads it.
+    const Word eWord = pWord.refused() ? Word::refusal() : ReadTargetPointer(pWord.valueOr(0), GetUnitSize(PointerSize));
+    if (eWord.refused()) {
+        // Where the list ends is not known: counting down to a stack pointer not read lists nothing.
+        if (notRead)
+            *notRead = true;
+        return 0;
+    }
+    if (maximum == 0)
         return 0;
     const int port = GetPortCode();
-    const uint32_t p = ReadWordPointerField(taskLayout(), 7, t);
-    // The cell at p points at the saved context, a word address on port 8 as GetTaskContextAddress reads it.
-    const uint32_t e = PortAddress(ReadTargetPointer(p, GetUnitSize(PointerSize)));
+    const uint32_t p = pWord.valueOr(0);
+    const uint32_t e = PortAddress(eWord.valueOr(0));
     const int64_t step = GetUnitSize(WaitNodeSize);
     const uint32_t limit = std::min(maximum, kMaxWalk);
     const LayoutTable& node = waitNodeLayout();
@@ -193,22 +224,28 @@ uint32_t ReadTaskMultipleWaitList(uint32_t n, uint32_t* out, uint32_t maximum)
     return count;
 }
 
-uint32_t ReadReadyList(ReadyEntry* out, uint32_t maximum)
+uint32_t ReadReadyList(ReadyEntry* out, uint32_t maximum, bool* notRead)
 {
+    if (notRead)
+        *notRead = false;
     if (!out)
         return 0;
     const LayoutTable& l = taskLayout();
     BoundedWalk walk(std::min(maximum, kMaxWalk));
     uint32_t count = 0;
-    for (uint32_t t = readyListHead(); walk.visit(t); t = ReadWordPointerField(l, 1, t))
-        out[count++] = {ReadField(l, 5, t), static_cast<uint32_t>(ReadSignedField(l, 4, t))};
+    for (Word t = readyListHead(); walk.visit(t); t = ReadWordPointerField(l, 1, t.valueOr(0)))
+        out[count++] = {ReadField(l, 5, t.valueOr(0)), ReadSignedField(l, 4, t.valueOr(0)).as<uint32_t>()};
+    if (notRead)
+        *notRead = walk.refused();
     return count;
 }
 
-uint32_t GetCurrentTask()
+Word GetCurrentTask()
 {
-    const uint32_t head = readyListHead();
-    return head ? ReadField(taskLayout(), 5, head) : 0;
+    const Word head = readyListHead();
+    if (head.refused() || head.is(0))
+        return head;
+    return ReadField(taskLayout(), 5, head.valueOr(0));
 }
 
 } // namespace kernel

@@ -35,7 +35,7 @@ uint32_t controlBlock()
     const KwsDescriptor* d = workspace();
     if (!d)
         return 0;
-    const uint32_t block = PortAddress(ReadPointerField(d->kws, 27, d->kwsAddress));
+    const uint32_t block = ReadWordPointerField(d->kws, 27, d->kwsAddress).valueOr(0); // refused: no block to read
     KernelWorkspaceValues()[26] = block;
     return block;
 }
@@ -44,13 +44,16 @@ struct Trace {
     const KwsDescriptor& d;
     uint32_t block;
 
-    uint32_t cb(int f) const { return ReadField(d.traceControl, f, block); }
-    uint32_t cbPointer(int f) const { return ReadPointerField(d.traceControl, f, block); }
+    // The trace's words, a refused one as 0: a null pointer or an empty count, so a walk or an upload stops
+    // where the target refuses (the upload checks the segments it writes through refusal() first).
+    uint32_t cb(int f) const { return ReadField(d.traceControl, f, block).valueOr(0); }
+    uint32_t cbPointer(int f) const { return ReadPointerField(d.traceControl, f, block).valueOr(0); }
     void setCb(int f, uint32_t v) const { WriteField(d.traceControl, f, block, v); }
-    uint32_t seg(uint32_t s, int f) const { return ReadField(d.traceSegment, f, s); }
-    uint32_t segPointer(uint32_t s, int f) const { return ReadPointerField(d.traceSegment, f, s); }
+    uint32_t seg(uint32_t s, int f) const { return ReadField(d.traceSegment, f, s).valueOr(0); }
+    uint32_t segPointer(uint32_t s, int f) const { return ReadPointerField(d.traceSegment, f, s).valueOr(0); }
     void setSeg(uint32_t s, int f, uint32_t v) const { WriteField(d.traceSegment, f, s, v); }
-    uint32_t list(uint32_t l, int f) const { return ReadField(d.traceList, f, l); }
+    uint32_t list(uint32_t l, int f) const { return ReadField(d.traceList, f, l).valueOr(0); }
+    uint32_t listPointer(uint32_t l, int f) const { return ReadPointerField(d.traceList, f, l).valueOr(0); }
     void setList(uint32_t l, int f, uint32_t v) const { WriteField(d.traceList, f, l, v); }
     // Every segment the header gives, or none when they cannot be followed (refusal()).
     uint32_t segmentCount() const { return refusal().empty() ? cb(8) : 0; }
@@ -102,7 +105,7 @@ struct Trace {
         if (!l)
             return out;
         BoundedWalk walk(std::min(list(l, 1), segmentCount()));
-        for (uint32_t s = ReadPointerField(d.traceList, 2, l); walk.visit(s); s = segPointer(s, 1))
+        for (uint32_t s = listPointer(l, 2); walk.visit(s); s = segPointer(s, 1))
             out.push_back(s);
         return out;
     }
@@ -120,7 +123,7 @@ struct Trace {
     {
         const uint32_t count = list(l, 1);
         if (count != 0)
-            setSeg(PortAddress(ReadPointerField(d.traceList, 3, l)), 1, s);
+            setSeg(PortAddress(listPointer(l, 3)), 1, s);
         else
             setList(l, 2, s);
         setList(l, 3, s);
@@ -134,7 +137,7 @@ struct Trace {
         if (count == 0)
             return 0;
         setList(l, 1, count - 1);
-        const uint32_t s = ReadPointerField(d.traceList, 2, l);
+        const uint32_t s = listPointer(l, 2);
         setList(l, 2, segPointer(s, 1));
         setSeg(s, 3, segPointer(s, 4));
         setSeg(s, 2, cb(9));
@@ -152,14 +155,14 @@ int IsTraceAvailable()
     if (!d)
         return 0;
     ReadSourceScope target(kTargetSource);
-    return (controlBlock() != 0 || ReadPointerField(d->kws, 3, d->kwsAddress) != 0) ? 1 : 0;
+    return (controlBlock() != 0 || ReadPointerField(d->kws, 3, d->kwsAddress).valueOr(0) != 0) ? 1 : 0;
 }
 
 uint32_t GetTraceMode()
 {
     ReadSourceScope target(kTargetSource);
     const uint32_t block = controlBlock();
-    return block ? ReadField(workspace()->traceControl, 3, block) : kTraceModeNone;
+    return block ? ReadField(workspace()->traceControl, 3, block).valueOr(kTraceModeNone) : kTraceModeNone;
 }
 
 void SetTraceMode(uint32_t mode)
@@ -180,7 +183,7 @@ uint32_t ReadServiceTraceFlag(uint32_t number)
     // The array holds one flag per service number up to the highest, that one included.
     if (!flags || number > t.cb(2))
         return 0;
-    return ReadTargetField(flags + number, 1, false);
+    return ReadTargetField(flags + number, 1, false).valueOr(0); // refused: shown as not traced
 }
 
 void WriteServiceTraceFlags(uint32_t count, const uint32_t* numbers, const uint32_t* flags)
@@ -206,8 +209,9 @@ uint32_t ReadServiceCount()
         return 0;
     ReadSourceScope image(kSecondImageSlot);
     const LayoutTable& s = d->servicesTable;
-    const uint32_t pointer = ReadTargetPointer(static_cast<uint32_t>(FieldOffset(s, 4)), FieldSize(s, 4));
-    return pointer ? ReadTargetField(pointer, GetWordUnits(), false) : 0;
+    // The services image: a unit no record of it covers holds 0.
+    const uint32_t pointer = ReadTargetPointer(static_cast<uint32_t>(FieldOffset(s, 4)), FieldSize(s, 4)).valueOr(0);
+    return pointer ? ReadTargetField(pointer, GetWordUnits(), false).valueOr(0) : 0;
 }
 
 void ReadServiceEntry(uint32_t n, ServiceEntry& out)
@@ -218,22 +222,23 @@ void ReadServiceEntry(uint32_t n, ServiceEntry& out)
         return;
     ReadSourceScope image(kSecondImageSlot);
     const LayoutTable& s = d->servicesTable;
-    const uint32_t size = ReadTargetField(static_cast<uint32_t>(FieldOffset(s, 6)), FieldSize(s, 6), false);
+    const uint32_t size = ReadTargetField(static_cast<uint32_t>(FieldOffset(s, 6)), FieldSize(s, 6), false).valueOr(0);
     if (!size)
         return;
-    const uint32_t array = ReadTargetPointer(static_cast<uint32_t>(FieldOffset(s, 5)), FieldSize(s, 5));
+    const uint32_t array = ReadTargetPointer(static_cast<uint32_t>(FieldOffset(s, 5)), FieldSize(s, 5)).valueOr(0);
     if (!array)
         return;
     const uint32_t entry = array + (n - 1) * size;
     const LayoutTable& e = d->serviceEntry;
-    out.number = ReadField(e, 1, entry);
-    if (const uint32_t name = ReadPointerField(e, 2, entry)) {
+    out.number = ReadField(e, 1, entry).valueOr(0);
+    if (const uint32_t name = ReadPointerField(e, 2, entry).valueOr(0)) {
         char buffer[kServiceNameLength + 1] = {};
-        ReadValueString(name, kServiceNameLength, buffer);
+        // The services image: a name cut where the image ends is shown as far as it holds.
+        (void)ReadValueString(name, kServiceNameLength, buffer);
         out.name = buffer;
     }
-    out.value3 = ReadField(e, 3, entry);
-    out.value4 = ReadField(e, 4, entry);
+    out.value3 = ReadField(e, 3, entry).valueOr(0);
+    out.value4 = ReadField(e, 4, entry).valueOr(0);
 }
 
 std::string TraceRefusal()
@@ -329,8 +334,12 @@ void ResetTraceBuffer()
     const int32_t pointerSize = GetUnitSize(PointerSize);
     const uint32_t size = t.cb(9);
     for (uint32_t i = 0; i < segments && freeList; ++i) {
-        const uint32_t s = ReadTargetPointer(segmentTable + i * static_cast<uint32_t>(pointerSize), pointerSize);
-        const uint32_t data = ReadTargetPointer(dataTable + i * static_cast<uint32_t>(pointerSize), pointerSize);
+        const Word segment = ReadTargetPointer(segmentTable + i * static_cast<uint32_t>(pointerSize), pointerSize);
+        const Word dataWord = ReadTargetPointer(dataTable + i * static_cast<uint32_t>(pointerSize), pointerSize);
+        if (segment.refused() || dataWord.refused())
+            continue; // nothing is written through a pointer not read
+        const uint32_t s = segment.valueOr(0);
+        const uint32_t data = dataWord.valueOr(0);
         if (!s)
             continue;
         t.setSeg(s, 4, data);

@@ -225,7 +225,10 @@ public:
     WholeBuild(void* object, std::size_t size) // not read: it is being built
         : m_begin(static_cast<const char*>(object)), m_adopted(std::make_shared<AdoptedParts>())
     {
-        building().push_back(Building{m_begin, m_begin + size, {}, m_adopted});
+        auto*& objects = building();
+        if (objects == nullptr)
+            objects = new std::vector<Building>;
+        objects->push_back(Building{m_begin, m_begin + size, {}, m_adopted});
     }
     ~WholeBuild() { take(); } // a constructor threw: its parts are gone, none joins
     WholeBuild(const WholeBuild&) = delete;
@@ -252,29 +255,39 @@ private:
         std::vector<std::function<void()>> joins;
         std::shared_ptr<AdoptedParts> adopted;
     };
-    static std::vector<Building>& building()
+    // The objects being built on this thread, held only while there are any: a thread_local with a
+    // destructor would be made anew, and never ended, by an SDK object ended as its thread ends.
+    static std::vector<Building>*& building()
     {
-        thread_local std::vector<Building> objects;
+        thread_local std::vector<Building>* objects = nullptr;
         return objects;
     }
     // The innermost object being built that holds part.
     static Building* innermost(const void* part)
     {
         const char* at = static_cast<const char*>(part);
-        auto& objects = building();
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        auto* objects = building();
+        if (objects == nullptr)
+            return nullptr;
+        for (auto it = objects->rbegin(); it != objects->rend(); ++it)
             if (at >= it->begin && at < it->end)
                 return &*it;
         return nullptr;
     }
     std::vector<std::function<void()>> take()
     {
-        auto& objects = building();
-        auto it = std::find_if(objects.begin(), objects.end(), [&](const Building& b) { return b.begin == m_begin; });
-        if (it == objects.end())
+        auto*& objects = building();
+        if (objects == nullptr)
+            return {};
+        auto it = std::find_if(objects->begin(), objects->end(), [&](const Building& b) { return b.begin == m_begin; });
+        if (it == objects->end())
             return {};
         std::vector<std::function<void()>> joins = std::move(it->joins);
-        objects.erase(it);
+        objects->erase(it);
+        if (objects->empty()) {
+            delete objects;
+            objects = nullptr;
+        }
         return joins;
     }
     const char* m_begin;

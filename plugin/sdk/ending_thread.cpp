@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -78,33 +80,50 @@ void run(Destructions& destructions)
         destroy();
 }
 
-// Lives as long as its thread: what is still owed to the thread runs as it ends, and nothing is handed
-// to it afterwards.
-struct ThreadEnd {
-    ThreadEnd()
+// What is still owed to a thread runs as it ends, and nothing is handed to it afterwards. A thread's end is
+// heard through a thread-specific key rather than a thread_local object with a destructor: such an object
+// ties the plug-in's unloading to every thread that made one, while the key is deleted as the plug-in is
+// unloaded, so a thread that ends later calls into nothing of it.
+void threadEnds(void*)
+{
+    Registry& r = registry();
+    Destructions taken;
     {
-        Registry& r = registry();
         std::lock_guard lock(r.mutex);
-        r.live.push_back(std::this_thread::get_id());
+        const auto live = std::find(r.live.begin(), r.live.end(), std::this_thread::get_id());
+        if (live != r.live.end())
+            r.live.erase(live);
+        taken = takeOwed(r, std::this_thread::get_id(), nullptr);
     }
-    ~ThreadEnd()
+    run(taken);
+}
+
+struct ThreadEndKey {
+    pthread_key_t key{};
+    bool made = pthread_key_create(&key, &threadEnds) == 0;
+    ThreadEndKey() = default;
+    ~ThreadEndKey()
     {
-        Registry& r = registry();
-        Destructions taken;
-        {
-            std::lock_guard lock(r.mutex);
-            r.live.erase(std::find(r.live.begin(), r.live.end(), std::this_thread::get_id()));
-            taken = takeOwed(r, std::this_thread::get_id(), nullptr);
-        }
-        run(taken);
+        if (made)
+            pthread_key_delete(key);
     }
-    ThreadEnd(const ThreadEnd&) = delete;
-    ThreadEnd& operator=(const ThreadEnd&) = delete;
+    ThreadEndKey(const ThreadEndKey&) = delete;
+    ThreadEndKey& operator=(const ThreadEndKey&) = delete;
 };
 
 void staysUntilItsThreadEnds()
 {
-    thread_local ThreadEnd end;
+    static ThreadEndKey endKey;
+    thread_local bool heard = false;
+    if (heard || !endKey.made)
+        return;
+    Registry& r = registry();
+    {
+        std::lock_guard lock(r.mutex);
+        r.live.push_back(std::this_thread::get_id());
+    }
+    static char marker;
+    heard = pthread_setspecific(endKey.key, &marker) == 0;
 }
 
 // On qtThread, from its event loop.

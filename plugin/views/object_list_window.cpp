@@ -143,6 +143,8 @@ void ObjectListWindow::Refresh()
     fillRows(m_sheet);
     if (walks.repeated())
         addRepeatRow(m_sheet);
+    if (walks.refused())
+        m_sheet.addNoteRow(kRefusedLinkText);
     holdRefusedRows(m_sheet, m_lastRead, reads.refused());
     m_list->showSheet(m_sheet);
     m_list->setEnabled(true);
@@ -187,7 +189,10 @@ std::vector<PopupItem> ObjectListWindow::popupForRow(int row)
     const uint32_t n = objectOfRow(row);
     if (!objectInUse(n))
         return {};
-    const uint32_t word = traceWord(n);
+    const kernel::Word read = traceWord(n);
+    if (read.refused())
+        return {};
+    const uint32_t word = read.valueOr(0);
     if (m_spec.trace == TraceKind::Single)
         return BuildSinglePopup(m_sheet, traceObjectColumn(), word);
     return BuildObjectActorPopup(m_sheet, traceObjectColumn(), traceActorColumn(), word);
@@ -309,6 +314,8 @@ void DetailListWindow::Refresh()
     fillRows(m_sheet);
     if (walks.repeated() && !saysWalkCuts())
         addRepeatRow(m_sheet);
+    if (walks.refused() && !saysWalkCuts())
+        m_sheet.addNoteRow(kRefusedLinkText);
     holdRefusedRows(m_sheet, m_lastRead, reads.refused());
     m_list->showSheet(m_sheet);
     m_list->setEnabled(true);

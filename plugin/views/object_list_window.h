@@ -87,7 +87,8 @@ protected:
     virtual int traceActorColumn() const { return -1; }
     virtual uint32_t objectOfRow(int row) const { return m_sheet.itemData(row); }
     virtual bool objectInUse(uint32_t /*n*/) { return false; }
-    virtual uint32_t traceWord(uint32_t /*n*/) { return 0; }
+    // The object's trace word; one not read gives the row no menu (nothing is written from it).
+    virtual kernel::Word traceWord(uint32_t /*n*/) { return kernel::Word::refusal(); }
     virtual void setTrace(uint32_t /*n*/, bool /*actor*/, bool /*on*/) {}
 
     // Shows the open detail window of that dialog id, or builds one of class T.

@@ -43,7 +43,7 @@ void ExerciseReaders(uint32_t objects)
     GetTaskCounts(taskCounts);
     std::vector<uint32_t> states(1024);
     WaiterRecord waiters[8];
-    uint32_t words[8];
+    Word waits[8];
     for (uint32_t n : numbers(ObjectKind::Task, objects)) {
         TaskRecord r;
         ReadTaskRecord(n, r);
@@ -56,7 +56,7 @@ void ExerciseReaders(uint32_t objects)
         GetTaskRegisterStates(n, states.data(), static_cast<uint32_t>(states.size()));
         for (int reg = 0; reg < 100; reg += 7)
             TaskRegisterText(n, 8, reg, 0, true, 1);
-        ReadTaskMultipleWaitList(n, words, 8);
+        ReadTaskMultipleWaitList(n, waits, 8);
     }
     ReadyEntry ready[8];
     ReadReadyList(ready, 8);

@@ -87,7 +87,9 @@ bool FakeTarget::read(uint32_t address, uint32_t count, uint8_t* buffer)
 {
     ++readCalls;
     bytesRead += count;
-    if (m_refuseReads) {
+    const bool overlapsRefused = m_refusedCount != 0 && uint64_t{address} + count > m_refusedFrom &&
+                                 address < uint64_t{m_refusedFrom} + m_refusedCount;
+    if (m_refuseReads || overlapsRefused) {
         std::memset(buffer, 0, count);
         return false;
     }

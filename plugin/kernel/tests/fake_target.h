@@ -38,6 +38,14 @@ public:
     void setUnmappedFill(uint8_t fill) { DropTargetReadCache(); m_unmappedFill = fill; }
     // Every read fails (as a debugger's while the target runs) until set back.
     void setRefuseReads(bool refuse) { m_refuseReads = refuse; }
+    // A read of any of the `count` bytes at `address` fails, as for memory the debugger cannot reach
+    // (count 0: none is refused any more).
+    void refuseRange(uint32_t address, uint32_t count)
+    {
+        DropTargetReadCache();
+        m_refusedFrom = address;
+        m_refusedCount = count;
+    }
 
     bool read(uint32_t address, uint32_t count, uint8_t* buffer) override;
     bool write(uint32_t address, uint32_t count, const uint8_t* buffer) override;
@@ -55,6 +63,8 @@ private:
     std::map<std::string, uint32_t> m_symbols;
     bool m_failUnmapped = true;
     bool m_refuseReads = false;
+    uint32_t m_refusedFrom = 0;
+    uint32_t m_refusedCount = 0;
     uint8_t m_unmappedFill = 0xEE;
     TargetPort* m_previous = nullptr;
 };

@@ -1,6 +1,7 @@
 // The layout loader over a hand-made data file and target, independent of the generator: the byte
 // image below is the reference, written out field by field.
 #include "plugin/kernel/kernel_info.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/layout.h"
 #include "plugin/kernel/memory_image.h"
 #include "plugin/kernel/srecord.h"

@@ -2,6 +2,7 @@
 // hand-made kernels: rings, chains, stacks, contexts and the task status texts. The simulated-target
 // suites check the same readers against the generator; these catch a misreading the two could share.
 #include "plugin/kernel/object_readers.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/object_texts.h"
 #include "plugin/kernel/registers.h"
 #include "plugin/kernel/tests/hand_kernel.h"
@@ -59,7 +60,7 @@ TEST(HandCross, RingsAndChains)
     ASSERT_EQ(k.load(), LoadOk);
 
     // Full ring: i = (5th - 4th, plus depth when negative, + k - 1) mod depth = 3, then 0.
-    uint32_t size = 99;
+    Word size;
     EXPECT_EQ(ReadPipeFullBuffer(1, 1, &size), 0xA300u);
     EXPECT_EQ(size, 13u);
     EXPECT_EQ(ReadPipeFullBuffer(1, 2, &size), 0xA000u);
@@ -86,24 +87,24 @@ TEST(HandCross, RingsAndChains)
 
     MailboxMessage message{};
     ASSERT_EQ(ReadMailboxMessage(1, 1, message), 1);
-    EXPECT_EQ(message, (MailboxMessage{0xFFFFFFFF, 3, 4, 0x62080}));
+    EXPECT_EQ(message, (kernel::Words<MailboxMessage>({0xFFFFFFFF, 3, 4, 0x62080})));
     ASSERT_EQ(ReadMailboxMessage(1, 2, message), 1);
-    EXPECT_EQ(message, (MailboxMessage{5, 6, 7, 0x620C0}));
+    EXPECT_EQ(message, (kernel::Words<MailboxMessage>({5, 6, 7, 0x620C0})));
     EXPECT_EQ(ReadMailboxMessageAddress(1, 2), 0x620C0u);
     EXPECT_EQ(ReadMailboxMessage(1, 3, message), 0);
     EXPECT_EQ(ReadMailboxMessage(1, 0, message), 0);
 
     // One walk gives the same messages as reading them one by one, and stops when asked.
     std::vector<MailboxMessage> walked;
-    EXPECT_EQ(ForEachMailboxMessage(1, [&](uint32_t k, const MailboxMessage& m, uint32_t address) {
-                  EXPECT_EQ(address, m[3]);
+    EXPECT_EQ(ForEachMailboxMessage(1, [&](uint32_t k, const MailboxMessage& m, const Word& address) {
+                  EXPECT_TRUE(address == m[3]);
                   EXPECT_EQ(k, walked.size() + 1);
                   walked.push_back(m);
                   return true;
               }),
               2u);
-    EXPECT_EQ(walked, (std::vector<MailboxMessage>{{0xFFFFFFFF, 3, 4, 0x62080}, {5, 6, 7, 0x620C0}}));
-    EXPECT_EQ(ForEachMailboxMessage(1, [](uint32_t, const MailboxMessage&, uint32_t) { return false; }), 1u);
+    EXPECT_EQ(walked, (std::vector<MailboxMessage>{Words<MailboxMessage>({0xFFFFFFFF, 3, 4, 0x62080}), Words<MailboxMessage>({5, 6, 7, 0x620C0})}));
+    EXPECT_EQ(ForEachMailboxMessage(1, [](uint32_t, const MailboxMessage&, const Word&) { return false; }), 1u);
 }
 
 TEST(HandCross, TaskStacksAndContexts)
@@ -133,9 +134,9 @@ TEST(HandCross, TaskStacksAndContexts)
 
         TaskStackInfo stack{};
         ReadTaskStackInfo(1, stack);
-        EXPECT_EQ(stack, (TaskStackInfo{0x70000, 0x100, 0x100 - 40, 40, 0}));
+        EXPECT_EQ(stack, (kernel::Words<TaskStackInfo>({0x70000, 0x100, 0x100 - 40, 40, 0})));
         ReadTaskStackInfo(2, stack);
-        EXPECT_EQ(stack, (TaskStackInfo{0, 0, 0, 0, 0}));
+        EXPECT_EQ(stack, (kernel::Words<TaskStackInfo>({0, 0, 0, 0, 0})));
         EXPECT_EQ(GetTaskContextAddress(k.object(K::Task, 3)), 0u);
         EXPECT_EQ(GetTaskContextAddress(k.object(K::Task, 4)), 0u);
         EXPECT_EQ(GetTaskContextAddress(k.object(K::Task, 5)), 0x70060u);
@@ -194,13 +195,13 @@ TEST(HandCross, TaskStatusTimeoutsAndCounterChains)
 
     TaskAlarmInfo info{};
     ASSERT_EQ(ReadTaskAlarmInfo(1, info), 1);
-    EXPECT_EQ(info, (TaskAlarmInfo{8, 9, 1, 25, 11, 1, 0}));
+    EXPECT_EQ(info, (kernel::Words<TaskAlarmInfo>({8, 9, 1, 25, 11, 1, 0})));
     CounterAlarm alarms[4];
     ASSERT_EQ(ReadCounterAlarms(1, alarms, 4), 1u);
-    EXPECT_EQ(alarms[0], (CounterAlarm{25, 7, 8, 9, 10, 11, 1, 14, 15, 16}));
+    EXPECT_EQ(alarms[0], (kernel::Words<CounterAlarm>({25, 7, 8, 9, 10, 11, 1, 14, 15, 16})));
     EventSourceCounter counters[4];
     ASSERT_EQ(ReadEventSourceCounters(1, counters, 4), 1u);
-    EXPECT_EQ(counters[0], (EventSourceCounter{3, 1000, 100, 1}));
+    EXPECT_EQ(counters[0], (kernel::Words<EventSourceCounter>({3, 1000, 100, 1})));
     ReadyEntry ready[4];
     ASSERT_EQ(ReadReadyList(ready, 4), 2u);
     EXPECT_EQ(ready[1][0], 3u);

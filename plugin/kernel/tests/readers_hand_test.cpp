@@ -1,6 +1,7 @@
 // Class readers, registers and the trace buffer over hand-made kernels: worked numbers of the kernel's
 // structures, the bounds on walks over stale memory, and what is written to the target.
 #include "plugin/kernel/kernel_info.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/memory_image.h"
 #include "plugin/kernel/object_readers.h"
 #include "plugin/kernel/object_texts.h"
@@ -163,7 +164,7 @@ TEST(HandClasses, RecordsAreCheckedByWhatTheyHold)
     for (uint32_t n = 2; n <= 6; ++n)
         EXPECT_EQ(IsThreadInUse(n), n % 2) << n;
     EXPECT_EQ(FormatThreadName(3), "Work\\ter\\x7F");
-    EXPECT_EQ(FormatThreadName(5), "<Thread #5>"); // in use: its name ends at the first byte not given
+    EXPECT_EQ(FormatThreadName(5), "<Thread #5: could not be read>"); // in use: not a byte of its name is given
     EXPECT_EQ(FormatHandleText(ClassOf(K::Thread), 6), "<Thread #6>");
     // Past where a list is cut, an object that fails its checks is named by its number, with why.
     GetTaskCounts(counts);
@@ -188,7 +189,7 @@ TEST(HandClasses, AStaticNameNotGivenLeavesItsObjectListed)
     GetSemaphoreCounts(counts);
     EXPECT_EQ(counts, (ClassCounts{0, 3, 0, 0, StopNone}));
     EXPECT_EQ(FormatSemaName(1), "One");
-    EXPECT_EQ(FormatSemaName(2), "could not be read");
+    EXPECT_EQ(FormatSemaName(2), "<Sema #2: could not be read>"); // the object keeps its identity
     EXPECT_EQ(FormatSemaName(3), "Three");
 }
 
@@ -454,7 +455,7 @@ TEST(HandRegisters, Port4ForcedStatesAndPort3Backtrace)
     EXPECT_EQ(GetBacktraceDepth(), 16u);
     BacktraceFrame frames[20];
     ASSERT_EQ(ReadBacktrace(frames, 20), 20u);
-    EXPECT_EQ(frames[19], (BacktraceFrame{0x80000 + 19 * 0x200, 0xF000 + 19, 0, 0}));
+    EXPECT_EQ(frames[19], (kernel::Frame(0x80000 + 19 * 0x200, 0xF000 + 19, 0, 0)));
     for (int reg : {89, 90, 91})
         EXPECT_EQ(ReadTaskRegister(1, reg, nullptr), 0u) << reg;
     k.put32(0x80000 + 19 * 0x200 + 4 * 72, 0x80000); // now a cycle
@@ -479,7 +480,7 @@ TEST(HandReaders, MultipleWaitsOnDownAndUpPorts)
         k.addClass(K::Task, kObjects, 0, 2, 2);
         k.target.map(0x70000, 0x400);
         const uint32_t p = 0x70200;
-        uint32_t out[8];
+        Word out[8];
         if (port == 3) {
             // Below p down to the context: one node exactly at the limit, then three ending at it.
             k.set(K::Task, 1, 7, p);
@@ -562,7 +563,7 @@ TEST(HandLevels, Port8ThreadTableIsAWordAddress)
         ASSERT_EQ(EnsureThreadClassRecords(), 1);
         LevelSchedule schedule;
         ASSERT_EQ(ReadLevelSchedule(1, schedule), 1);
-        EXPECT_EQ(schedule, (LevelSchedule{2, 2}));
+        EXPECT_EQ(schedule, (kernel::Words<LevelSchedule>({2, 2})));
         ScheduledThread out[8];
         ASSERT_EQ(ReadLevelScheduledThreads(1, out, 8), 1u);
         EXPECT_EQ(out[0][0], 2u);
@@ -722,8 +723,8 @@ TEST(HandHostile, HugeNameLengthAndRings)
     EXPECT_EQ(ReadMailboxMessage(1, 3, m), 0);
     EXPECT_EQ(ReadMailboxMessageAddress(1, 3), 0u);
     std::vector<uint32_t> listed;
-    EXPECT_EQ(ForEachMailboxMessage(1, [&](uint32_t, const MailboxMessage& message, uint32_t) {
-                  listed.push_back(message[3]);
+    EXPECT_EQ(ForEachMailboxMessage(1, [&](uint32_t, const MailboxMessage& message, const Word&) {
+                  listed.push_back(Value(message[3]));
                   return true;
               }),
               2u);
@@ -732,7 +733,7 @@ TEST(HandHostile, HugeNameLengthAndRings)
     EXPECT_EQ(ReadPartitionFreeBlock(1, 1), 0x70000u);
     EXPECT_EQ(ReadPartitionFreeBlock(1, 2), 0x70080u);
     EXPECT_EQ(ReadPartitionFreeBlock(1, 3), 0u);
-    uint32_t blocks[16];
+    Word blocks[16];
     EXPECT_EQ(ReadPartitionFreeBlocks(1, blocks, 16), 2u);
     EXPECT_EQ(PartitionFreeBlocksText(1), "0x00070000 0x00070080");
 }
@@ -785,7 +786,7 @@ TEST(HandCost, OwnersOncePerRefreshAndStackAsOneBlock)
     TaskStackInfo stack;
     const uint64_t before = k.target.bytesRead;
     ReadTaskStackInfo(1, stack);
-    EXPECT_EQ(stack, (TaskStackInfo{0x60000, 512, 64, 448, 0}));
+    EXPECT_EQ(stack, (kernel::Words<TaskStackInfo>({0x60000, 512, 64, 448, 0})));
     // Base and size (read for the status already), the 224 spare units and the first used one, no more.
     EXPECT_LE(k.target.bytesRead - before, 448u + 4u);
 }
@@ -849,7 +850,7 @@ TEST(HandCost, AStackScanEndsAtTheStackItsBoundOrARefusedRead)
         SCOPED_TRACE(sizes[t - 1]);
         const uint64_t before = k.target.bytesRead;
         ReadTaskStackInfo(t, stack);
-        EXPECT_EQ(stack, (TaskStackInfo{bases[t - 1], sizes[t - 1], 1024, sizes[t - 1] - 1024, ScanUsed}));
+        EXPECT_EQ(stack, (kernel::Words<TaskStackInfo>({bases[t - 1], sizes[t - 1], 1024, sizes[t - 1] - 1024, ScanUsed})));
         EXPECT_LE(k.target.bytesRead - before, uint64_t{sizes[t - 1]} + 256); // and the task's record
         const uint64_t again = k.target.bytesRead;
         ReadTaskStackInfo(t, stack);
@@ -858,11 +859,11 @@ TEST(HandCost, AStackScanEndsAtTheStackItsBoundOrARefusedRead)
     }
     EXPECT_EQ(TargetReadGeneration(), generation);
     ReadTaskStackInfo(5, stack); // unmapped: the read is refused
-    EXPECT_EQ(stack, (TaskStackInfo{0x50000000, 0x1000, 0, 0, ScanRefused}));
+    EXPECT_EQ(stack, (TaskStackInfo{Word::of(0x50000000), Word::of(0x1000), Word::refusal(), Word::refusal(), Word::of(ScanRefused)}));
     k.target.setFailUnmapped(false);
     k.target.setUnmappedFill(0x5A); // every address reads, and holds the pattern
     ReadTaskStackInfo(4, stack);
-    EXPECT_EQ(stack, (TaskStackInfo{0x40000000, 0x80000000, 0x80000000, 0, ScanBound}));
+    EXPECT_EQ(stack, (kernel::Words<TaskStackInfo>({0x40000000, 0x80000000, 0x80000000, 0, ScanBound})));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // frame-type slot and the backtrace registers below are the port tables as the kernel's port manuals
 // give them, so a wrong row in the plug-in's maps shows here.
 #include "plugin/kernel/layout.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/memory_image.h"
 #include "plugin/kernel/object_classes.h"
 #include "plugin/kernel/registers.h"
@@ -286,7 +287,7 @@ TEST_P(HandFrames, RegistersOfSavedContexts)
         EXPECT_EQ(GetTaskContextAddress(task(n)), context);
         for (int reg = 0; reg < table.registersRead; ++reg) {
             uint32_t size = 99;
-            const uint32_t value = ReadTaskRegister(n, reg, &size);
+            const uint32_t value = Value(ReadTaskRegister(n, reg, &size));
             if (reg == 1) {
                 EXPECT_EQ(value, context);
                 EXPECT_EQ(size, 4u);
@@ -340,7 +341,7 @@ TEST_P(HandFrames, ExceptionFrameChain)
     BacktraceFrame frames[4];
     ASSERT_EQ(ReadBacktrace(frames, 4), 3u);
     for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(frames[i], (BacktraceFrame{kFrames + 0x400 * i, frameValue(i, 1), frameValue(i, 2), frameValue(i, 3)}))
+        EXPECT_EQ(frames[i], (kernel::Frame(kFrames + 0x400 * i, frameValue(i, 1), frameValue(i, 2), frameValue(i, 3))))
             << "frame " << i;
 }
 

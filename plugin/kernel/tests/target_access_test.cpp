@@ -1,5 +1,7 @@
 // Typed target access: byte orders, widths, strings, the image/target split and failed reads.
+#include "plugin/kernel/bounded_walk.h"
 #include "plugin/kernel/memory_image.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/target_access.h"
 #include "plugin/kernel/tests/fake_target.h"
 #include "plugin/kernel/tests/scratch_dir.h"
@@ -117,12 +119,12 @@ TEST_F(TargetAccessBasics, StringsAreAlwaysTerminated)
     {
         ReadSourceScope image(kKernelDataSlot);
         std::memset(buffer, 'Q', sizeof buffer);
-        ReadValueString(0x2000, 8, buffer); // image: stops at the NUL
+        EXPECT_TRUE(ReadValueString(0x2000, 8, buffer)); // image: stops at the NUL
         EXPECT_STREQ(buffer, "abc");
         EXPECT_EQ(buffer[4], 'Q');
-        ReadValueString(0x2004, 2, buffer);
+        EXPECT_TRUE(ReadValueString(0x2004, 2, buffer));
         EXPECT_STREQ(buffer, "xy");
-        ReadValueString(0x2004, 0, buffer);
+        EXPECT_TRUE(ReadValueString(0x2004, 0, buffer));
         EXPECT_STREQ(buffer, "");
     }
     EXPECT_EQ(target.readCalls, callsBefore); // image reads never touch the target
@@ -146,7 +148,7 @@ TEST_F(TargetAccessBasics, StringsAreAlwaysTerminated)
 TEST_F(TargetAccessBasics, FailedAndMissingReadsGiveZeroNeverStaleBytes)
 {
     uint8_t buffer[4] = {9, 9, 9, 9};
-    EXPECT_EQ(ReadValue32(0x10), 0u); // no port installed
+    EXPECT_TRUE(ReadValue32(0x10).refused()); // no port installed
     EXPECT_FALSE(ReadValueBlock(0x10, 4, buffer));
     EXPECT_EQ(buffer[0], 0);
     EXPECT_FALSE(WriteValue32(0x10, 1));
@@ -164,9 +166,9 @@ TEST_F(TargetAccessBasics, FailedAndMissingReadsGiveZeroNeverStaleBytes)
     // A selected slot without an image reads as 0 and as an empty string.
     SelectMemoryImage(kSecondImageSlot);
     char text[4] = "abc";
-    ReadValueString(0, 3, text);
+    EXPECT_FALSE(ReadValueString(0, 3, text));
     EXPECT_STREQ(text, "");
-    EXPECT_EQ(ReadValue32(0), 0u);
+    EXPECT_TRUE(ReadValue32(0).refused());
     SelectMemoryImage(7); // ignored
     EXPECT_EQ(GetSelectedMemoryImage(), kSecondImageSlot);
 }
@@ -180,6 +182,41 @@ namespace {
 // Each target byte is read once between two runs: again only after the cache is dropped (the target ran)
 // or its bytes were written through the engine; a failed block keeps the bytes of it that could be read,
 // and a byte that failed is asked for again (the target may give it then).
+// A value read is a number only where the reader says what a refusal shows: a refusal equals no number,
+// carries through what is computed from it, and ends a walk, which says so.
+TEST(TargetWord, ARefusalIsNoNumberAndEndsAWalk)
+{
+    const Word refused = Word::refusal();
+    EXPECT_FALSE(refused.is(0));
+    EXPECT_EQ(refused.orShow([](uint32_t v) { return std::to_string(v); }), "could not be read");
+    EXPECT_EQ(Word::of(7).orShow([](uint32_t v) { return std::to_string(v); }), "7");
+    EXPECT_TRUE(refused.map([](uint32_t v) { return v + 1; }).refused());
+    EXPECT_TRUE(Both(Word::of(1), refused, [](uint32_t a, uint32_t b) { return a + b; }).refused());
+    EXPECT_EQ(Both(Word::of(1), Word::of(2), [](uint32_t a, uint32_t b) { return a + b; }), 3u);
+    EXPECT_TRUE(Word::of(0xFFFF8000u).as<int32_t>().is(-32768));
+    EXPECT_TRUE(Word{}.refused()); // a record not filled holds nothing read
+
+    const uint64_t before = RefusedWalks();
+    BoundedWalk walk(8);
+    EXPECT_TRUE(walk.visit(Word::of(0x100)));
+    EXPECT_FALSE(walk.visit(refused));
+    EXPECT_TRUE(walk.refused());
+    EXPECT_FALSE(walk.cut());
+    EXPECT_EQ(RefusedWalks(), before + 1);
+    BoundedWalk ended(8);
+    EXPECT_FALSE(ended.visit(Word::of(0)));
+    EXPECT_FALSE(ended.refused());
+
+    // A value read through a port that refuses it is a refusal, never 0.
+    FakeTarget target;
+    target.map(0x100, 8, 0);
+    EXPECT_EQ(ReadValue32(0x100), 0u);
+    target.refuseRange(0x104, 1);
+    EXPECT_TRUE(ReadValue32(0x104).refused());
+    EXPECT_TRUE(ReadValue16(0x103).refused());
+    EXPECT_EQ(ReadValue16(0x100), 0u);
+}
+
 TEST(TargetReadCache, EachByteIsReadOnceBetweenTwoRuns)
 {
     ResetTargetAccess();

@@ -29,7 +29,7 @@ class SingleTraceListWindow : public ObjectListWindow {
 public:
     struct TraceOps {
         int (*inUse)(uint32_t);
-        uint32_t (*flags)(uint32_t); // the word holding bit 0x200, read afresh
+        kernel::Word (*flags)(uint32_t); // the word holding bit 0x200, read afresh
         void (*set)(uint32_t, int);
     };
     SingleTraceListWindow(WindowManager* manager, ListWindowSpec spec, int traceColumn, TraceOps ops);
@@ -38,7 +38,7 @@ protected:
     int traceObjectColumn() const override { return m_traceColumn; }
     // Continuation rows carry object 0: no popup, skipped by the batch switches.
     bool objectInUse(uint32_t n) override { return n != 0 && m_ops.inUse(n) != 0; }
-    uint32_t traceWord(uint32_t n) override { return m_ops.flags(n); }
+    kernel::Word traceWord(uint32_t n) override { return m_ops.flags(n); }
     void setTrace(uint32_t n, bool actor, bool on) override;
 
 private:
@@ -84,7 +84,7 @@ private:
 
 // The first word of an object's record: its flags with the trace bit.
 template <typename Record, void (*Read)(uint32_t, Record&)>
-uint32_t RecordFlags(uint32_t n)
+kernel::Word RecordFlags(uint32_t n)
 {
     Record record{};
     Read(n, record);

@@ -30,7 +30,7 @@ void FillLevelInfoRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, 0, Dec(n));
         sheet.set(row, 1, kernel::FormatLevelName(n));
         sheet.set(row, 2, Dec(record[1]));
-        sheet.set(row, 3, kernel::SchedulingMethodText(record[0]));
+        sheet.set(row, 3, record[0].orShow(kernel::SchedulingMethodText));
     }
     AddNotReadRow(sheet, counts);
 }
@@ -52,21 +52,24 @@ void FillLevelScheduleRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, LvlName, kernel::FormatLevelName(n));
         if (sheet.isShown(LvlCurrent)) {
             kernel::LevelSchedule schedule{};
-            if (kernel::ReadLevelSchedule(n, schedule) && schedule[0] != 0) {
+            if (kernel::ReadLevelSchedule(n, schedule) && !schedule[0].is(0)) {
+                // The thread's level is its own record's: not read when its class is not (or its number).
                 kernel::ThreadRecord thread{};
-                kernel::ReadThreadRecord(schedule[0], thread);
-                sheet.set(row, LvlCurrent, kernel::FormatThreadName(schedule[0]) + ":L" + Dec(thread[2]) + ":O" +
-                                               Dec(schedule[1]));
+                if (schedule[0].read())
+                    kernel::ReadThreadRecord(schedule[0].valueOr(0), thread);
+                sheet.set(row, LvlCurrent, kernel::FormatThreadName(schedule[0]) + ":L" + DecPart(thread[2]) + ":O" +
+                                               DecPart(schedule[1]));
             } else {
                 sheet.set(row, LvlCurrent, "<None>");
             }
         }
-        const uint32_t count = kernel::ReadLevelScheduledThreads(n, scheduled.data(), kQueuedEntries + 1);
+        bool notRead = false;
+        const uint32_t count = kernel::ReadLevelScheduledThreads(n, scheduled.data(), kQueuedEntries + 1, &notRead);
         if (count == 0)
-            sheet.set(row, LvlScheduled, "<None>");
+            sheet.set(row, LvlScheduled, notRead ? kernel::kNotReadText : "<None>");
         for (uint32_t i = 0; i < count && i < kQueuedEntries; ++i) {
             const int at = i == 0 ? row : sheet.addRow(0);
-            sheet.set(at, LvlScheduled, kernel::FormatThreadName(scheduled[i][0]) + ":O" + Dec(scheduled[i][1]));
+            sheet.set(at, LvlScheduled, kernel::FormatThreadName(scheduled[i][0]) + ":O" + DecPart(scheduled[i][1]));
         }
         if (count > kQueuedEntries)
             sheet.set(sheet.addRow(0), LvlScheduled, kMoreNotListed);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr uint32_t kStatisticsAttribute = 0x8;
 
-bool traced(uint32_t flags) { return (flags & kernel::kTraceObjectBit) != 0; }
-
 // One row per object 1 to static + dynamic: "#", then "<not in use>" in "Name" for an object that
 // `inUse` denies (no test without one), else `fill` writes the row.
 void forEachObject(ListSheet& sheet, const kernel::ClassCounts& counts, int (*inUse)(uint32_t),
@@ -74,9 +72,9 @@ void FillPartitionRows(ListSheet& sheet, const kernel::ClassCounts& counts)
             sheet.set(row, PrtWorst, Dec(statistics[1]));
             sheet.set(row, PrtUsage, Dec(statistics[0]));
         }
-        sheet.set(row, PrtOrder, kernel::WaitOrderText(record[0]));
+        sheet.set(row, PrtOrder, record[0].orShow(kernel::WaitOrderText));
         sheet.set(row, PrtWaiters, kernel::PartitionWaitersText(n, record));
-        sheet.set(row, PrtTrace, YesNo(traced(record[0])));
+        sheet.set(row, PrtTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
     });
 }
 
@@ -92,8 +90,8 @@ void FillPartitionBlockRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     forEachObject(sheet, counts, &kernel::IsPartitionInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatPartName(n));
-        const uint32_t available = kernel::ReadPartitionAvailable(n);
-        if (available == 0) {
+        const kernel::Word available = kernel::ReadPartitionAvailable(n);
+        if (available.is(0)) {
             sheet.set(row, 2, "<none>");
             return;
         }
@@ -108,7 +106,7 @@ void FillPartitionSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& cou
 {
     forEachObject(sheet, counts, &kernel::IsPartitionInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatPartName(n));
-        if (uint32_t semaphore = kernel::GetPartitionNotEmptySemaphore(n))
+        if (const kernel::Word semaphore = kernel::GetPartitionNotEmptySemaphore(n); !semaphore.is(0))
             sheet.set(row, 2, kernel::FormatSemaName(semaphore) + "<PNE>");
     });
 }
@@ -146,9 +144,9 @@ void FillQueueRows(ListSheet& sheet, const kernel::ClassCounts& counts)
             sheet.set(row, QueWorst, Dec(statistics[1]));
             sheet.set(row, QueUsage, Dec(statistics[0]));
         }
-        sheet.set(row, QueOrder, kernel::WaitOrderText(record[0]));
+        sheet.set(row, QueOrder, record[0].orShow(kernel::WaitOrderText));
         sheet.set(row, QueWaiters, kernel::QueueWaitersText(n, record));
-        sheet.set(row, QueTrace, YesNo(traced(record[0])));
+        sheet.set(row, QueTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
     });
 }
 
@@ -191,10 +189,10 @@ std::vector<ColumnSpec> PipeColumns()
 
 namespace {
 
-std::string pipeAction(uint32_t action, uint32_t thread)
+std::string pipeAction(const kernel::Word& action, const kernel::Word& thread)
 {
-    std::string text = kernel::PipeActionText(static_cast<int32_t>(action));
-    if (thread != 0)
+    std::string text = action.orShow([](uint32_t a) { return kernel::PipeActionText(static_cast<int32_t>(a)); });
+    if (!thread.is(0))
         text += " " + kernel::FormatThreadName(thread);
     return text;
 }
@@ -221,7 +219,7 @@ void FillPipeRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         kernel::ReadPipeActions(n, actions);
         sheet.set(row, PipPutFull, pipeAction(actions[2], actions[3]));
         sheet.set(row, PipPutEmpty, pipeAction(actions[0], actions[1]));
-        sheet.set(row, PipTrace, YesNo(traced(record[0])));
+        sheet.set(row, PipTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
     });
 }
 
@@ -268,11 +266,11 @@ void FillMutexRows(ListSheet& sheet, const kernel::ClassCounts& counts)
             sheet.set(row, MtxUsage, Unsigned(statistics[0]));
             sheet.set(row, MtxConflicts, Unsigned(statistics[1]));
         }
-        sheet.set(row, MtxOrder, kernel::WaitOrderText(record[0]));
-        sheet.set(row, MtxInversion, kernel::YesNoText(record[0]));
+        sheet.set(row, MtxOrder, record[0].orShow(kernel::WaitOrderText));
+        sheet.set(row, MtxInversion, record[0].orShow(kernel::YesNoText));
         sheet.set(row, MtxOwner, kernel::MutexOwnerText(record));
         sheet.set(row, MtxWaiters, kernel::MutexWaitersText(n, record));
-        sheet.set(row, MtxTrace, YesNo(traced(record[0])));
+        sheet.set(row, MtxTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
     });
 }
 
@@ -282,7 +280,7 @@ void FillMutexSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     forEachObject(sheet, counts, &kernel::IsMutexInUse, [=](ListSheet& sheet, int row, uint32_t n) {
         sheet.set(row, 1, kernel::FormatMutexName(n));
-        if (uint32_t semaphore = kernel::GetMutexNotBusySemaphore(n))
+        if (const kernel::Word semaphore = kernel::GetMutexNotBusySemaphore(n); !semaphore.is(0))
             sheet.set(row, 2, kernel::FormatSemaName(semaphore));
     });
 }

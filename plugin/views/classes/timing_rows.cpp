@@ -15,7 +15,15 @@
 namespace views {
 namespace {
 
-bool traced(uint32_t flags) { return (flags & kernel::kTraceObjectBit) != 0; }
+// The action of an alarm or a queued entry, with the thread it acts on.
+std::string gateAction(const kernel::Word& action, const kernel::Word& thread)
+{
+    if (action.refused())
+        return kernel::kNotReadText;
+    if (thread.refused())
+        return action.is(0) ? kernel::ThreadGateActionText(0, 0) : std::string("<") + kernel::kNotReadText + ">";
+    return kernel::ThreadGateActionText(action.valueOr(0), thread.valueOr(0));
+}
 
 // Writes the row of a list entry: the object's own row for the first, a continuation row after it.
 int entryRow(ListSheet& sheet, int firstRow, uint32_t index)
@@ -52,15 +60,15 @@ void FillAlarmRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         kernel::AlarmRecord record{};
         kernel::ReadAlarmRecord(n, record);
         sheet.set(row, AlmName, kernel::FormatAlarmName(n));
-        sheet.set(row, AlmState, kernel::AlarmStateText(record[8]));
+        sheet.set(row, AlmState, record[8].orShow(kernel::AlarmStateText));
         sheet.set(row, AlmCounter, kernel::FormatCounterName(record[7]));
         sheet.set(row, AlmRemain, kernel::AlarmTicksText(record));
         sheet.set(row, AlmInitial, Ticks(record[2]));
         sheet.set(row, AlmCyclic, Ticks(record[3]));
-        sheet.set(row, AlmAction, kernel::ThreadGateActionText(record[4], record[5]));
+        sheet.set(row, AlmAction, gateAction(record[4], record[5]));
         if (sheet.isShown(AlmWaiters))
             sheet.set(row, AlmWaiters, kernel::AlarmWaitersText(n));
-        sheet.set(row, AlmTrace, YesNo(traced(record[0])));
+        sheet.set(row, AlmTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
     });
     AddNotReadRow(sheet, counts);
 }
@@ -80,9 +88,9 @@ void FillAlarmSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         }
         sheet.set(row, 1, kernel::FormatAlarmName(n));
         std::string text;
-        if (uint32_t expired = kernel::GetAlarmExpiredSemaphore(n))
+        if (const kernel::Word expired = kernel::GetAlarmExpiredSemaphore(n); !expired.is(0))
             text = kernel::FormatSemaName(expired) + "<AE>";
-        if (uint32_t aborted = kernel::GetAlarmAbortedSemaphore(n))
+        if (const kernel::Word aborted = kernel::GetAlarmAbortedSemaphore(n); !aborted.is(0))
             text += kernel::SeparatorIfNotEmpty(text) + kernel::FormatSemaName(aborted) + "<AA>";
         sheet.set(row, 2, text);
     });
@@ -128,23 +136,27 @@ void FillCounterRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, CntEventSource, kernel::FormatEventSourceName(record[1]));
         sheet.set(row, CntCount, Ticks(record[2]));
         sheet.set(row, CntModulus, Ticks(record[3]));
-        sheet.set(row, CntTrace, YesNo(traced(record[0])));
+        sheet.set(row, CntTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
         const uint32_t queued = kernel::ReadCounterAlarms(n, entries.data(), kQueuedEntries + 1);
         for (uint32_t i = 0; i < queued && i < kQueuedEntries; ++i) {
             const kernel::CounterAlarm& e = entries[i];
             const int at = entryRow(sheet, row, i);
-            const int cls = static_cast<int>(e[5]);
-            sheet.set(at, CntType, kernel::ClassNameText(cls));
-            const bool several = cls >= 0 && cls == semaphoreClass && e[7] == 0;
-            sheet.set(at, CntObject, several ? "<Multiple>" : kernel::FormatHandleText(cls, e[7]));
             sheet.set(at, CntRemain, Ticks(e[0]));
+            if (e[5].refused()) { // an entry of no known class: nothing of it names an object
+                sheet.set(at, CntType, kernel::kNotReadText);
+                continue;
+            }
+            const int cls = static_cast<int>(e[5].valueOr(0));
+            sheet.set(at, CntType, kernel::ClassNameText(cls));
+            const bool several = cls >= 0 && cls == semaphoreClass && e[7].is(0);
+            sheet.set(at, CntObject, several ? "<Multiple>" : e[7].orShow([cls](uint32_t object) { return kernel::FormatHandleText(cls, object); }));
             if (cls != alarmClass)
                 continue;
             sheet.set(at, CntInitial, Ticks(e[1]));
             sheet.set(at, CntCyclic, Ticks(e[2]));
-            sheet.set(at, CntAction, kernel::ThreadGateActionText(e[3], e[4]));
+            sheet.set(at, CntAction, gateAction(e[3], e[4]));
             if (sheet.isShown(CntWaiters))
-                sheet.set(at, CntWaiters, kernel::AlarmWaitersText(e[7]));
+                sheet.set(at, CntWaiters, e[7].orShow(kernel::AlarmWaitersText));
         }
         if (queued > kQueuedEntries)
             sheet.set(entryRow(sheet, row, kQueuedEntries), CntType, kMoreNotListed);
@@ -180,7 +192,7 @@ void FillEventSourceRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         kernel::ReadEventSourceRecord(n, record);
         sheet.set(row, EvtName, kernel::FormatEventSourceName(n));
         sheet.set(row, EvtAccumulator, Ticks(record[1]));
-        sheet.set(row, EvtTrace, YesNo(traced(record[0])));
+        sheet.set(row, EvtTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
         const uint32_t attached = kernel::ReadEventSourceCounters(n, counters.data(), kQueuedEntries + 1);
         for (uint32_t i = 0; i < attached && i < kQueuedEntries; ++i) {
             const kernel::EventSourceCounter& c = counters[i];

@@ -61,7 +61,7 @@ void ToggleTrace(ListSheet& sheet, int row, uint32_t n, int column, bool actor, 
         return;
     access.set(n, actor, sheet.cell(row, column) != kYes);
     const uint32_t bit = actor ? kernel::kTraceActorBit : kernel::kTraceObjectBit;
-    sheet.set(row, column, YesNo((access.readAttributes(n) & bit) != 0));
+    sheet.set(row, column, access.readAttributes(n).orShow([bit](uint32_t word) { return std::string(YesNo((word & bit) != 0)); }));
 }
 
 bool SwitchTraceColumn(ListSheet& sheet, int column, bool actor, bool wantOn,

@@ -6,6 +6,8 @@
 
 #include "plugin/views/kit/list_sheet.h"
 
+#include "plugin/kernel/target_word.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,7 +36,7 @@ std::vector<PopupItem> BuildSinglePopup(const ListSheet& sheet, int traceColumn,
 
 // The target side of the switches.
 struct TraceAccess {
-    std::function<uint32_t(uint32_t n)> readAttributes;       // the object's trace word, read afresh
+    std::function<kernel::Word(uint32_t n)> readAttributes;   // the object's trace word, read afresh
     std::function<void(uint32_t n, bool actor, bool on)> set; // the object (actor false) or actor switch
 };
 

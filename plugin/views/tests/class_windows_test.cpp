@@ -1,6 +1,7 @@
 // The semaphore, mailbox, thread, exception, ready-list and backtrace windows over the demo kernel.
 
 #include "plugin/views/commands.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/views/tests/views_fixture.h"
 #include "plugin/views/windows/class_counts.h"
 #include "plugin/views/windows/exception_windows.h"

@@ -2,6 +2,7 @@
 // trace popup and switches, detail windows, logging and greying.
 
 #include "plugin/views/commands.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/views/data_log.h"
 #include "plugin/views/kit/register_grid.h"
 #include "plugin/views/tests/views_fixture.h"
@@ -240,7 +241,7 @@ TEST(TasksWindow, TracePopupAndSwitches)
     EXPECT_EQ(window.sheet().cell(5, TaskTraceObject), "");
     kernel::TaskRecord record{};
     kernel::ReadTaskRecord(3, record);
-    EXPECT_EQ(record[0] & 0x300, 0x300u);
+    EXPECT_EQ(kernel::Value(record[0]) & 0x300, 0x300u);
     EXPECT_EQ(popupTexts(window.popupForRow(1), true),
               (std::vector<std::string>{"Trace All O&bjects", "Trace All A&ctors", "T&race All"}));
 

@@ -51,6 +51,8 @@ inline constexpr const char* kMoreNotListed = "... more not listed";
 
 // The row of a window one of whose linked lists repeats an entry (the walk stops there).
 inline constexpr const char* kRepeatedListText = "... a linked list repeats an entry: read up to the repeat";
+// The row of a window one of whose linked lists stops at a link the target refused.
+inline constexpr const char* kRefusedLinkText = "... a linked list could not be read past an entry: read up to it";
 
 // A cell whose value the target refused to give.
 inline constexpr const char* kStackNotRead = "could not be read";
@@ -130,7 +132,7 @@ inline void AddNotReadRow(ListSheet& sheet, const kernel::ClassCounts& counts)
 // Every note a list window may show, at its widest: the window's first size lets each read whole.
 inline std::vector<std::string> ListNoteSamples()
 {
-    std::vector<std::string> notes{kRepeatedListText, kReadsRefusedText, kReadsRefusedNothingText};
+    std::vector<std::string> notes{kRepeatedListText, kRefusedLinkText, kReadsRefusedText, kReadsRefusedNothingText};
     for (uint32_t stop : {kernel::StopCheck, kernel::StopClaim, kernel::StopStride, kernel::StopRecord})
         notes.push_back(NotReadText({0, 0xFFFFFFFEu, 0, 0xFFFFFFFFu, stop}));
     return notes;

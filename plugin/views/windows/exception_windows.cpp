@@ -1,3 +1,4 @@
+#include "plugin/views/classes/cells.h"
 #include "plugin/views/windows/exception_windows.h"
 
 #include "plugin/views/kit/register_grid.h"
@@ -12,7 +13,9 @@
 namespace views {
 namespace {
 
-std::string dec(uint32_t value) { return kernel::DecimalText(static_cast<int32_t>(value)); }
+
+// The row of a backtrace whose chain stops at a link the target refused.
+constexpr const char* kChainNotRead = "... the chain could not be read here";
 
 const RegisterGrid& backtraceGrid()
 {
@@ -68,7 +71,7 @@ std::vector<ColumnSpec> ExceptionColumns()
 void FillExceptionRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
-        sheet.set(row, ExcNumber, dec(n));
+        sheet.set(row, ExcNumber, Dec(n));
         if (!kernel::IsExceptionInUse(n)) {
             sheet.set(row, ExcName, kNotInUse);
             return;
@@ -76,11 +79,11 @@ void FillExceptionRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         kernel::ExceptionRecord record{};
         kernel::ReadExceptionRecord(n, record);
         sheet.set(row, ExcName, kernel::FormatExceptionName(n));
-        sheet.set(row, ExcLevel, dec(record[1]));
-        sheet.set(row, ExcVector, dec(record[2]));
-        sheet.set(row, ExcPrevious, kernel::HexText(record[3], 8, true, true));
-        sheet.set(row, ExcTraceObject, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
-        sheet.set(row, ExcTraceActor, YesNo((record[0] & kernel::kTraceActorBit) != 0));
+        sheet.set(row, ExcLevel, Dec(record[1]));
+        sheet.set(row, ExcVector, Dec(record[2]));
+        sheet.set(row, ExcPrevious, Address(record[3]));
+        sheet.set(row, ExcTraceObject, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
+        sheet.set(row, ExcTraceActor, BitText(record[0], kernel::kTraceActorBit, kYes, kNo));
     });
     AddNotReadRow(sheet, counts);
 }
@@ -88,8 +91,16 @@ void FillExceptionRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 void FillBacktraceRows(ListSheet& sheet)
 {
     bool repeats = false;
-    const uint32_t chain = kernel::GetBacktraceDepth(&repeats);
+    bool refused = false;
+    const uint32_t chain = kernel::GetBacktraceDepth(&repeats, &refused);
     const uint32_t depth = std::min(chain, kBacktraceShown);
+    if (depth == 0 && refused) {
+        // The newest frame is not known: no frame is shown, and the row says so.
+        for (int c = 3; c < sheet.columnCount(); ++c)
+            sheet.setColumnShown(c, false);
+        sheet.set(sheet.addRow(), 1, kChainNotRead);
+        return;
+    }
     if (depth == 0) {
         // No frame, no registers: only "#", "Class" and "Object".
         for (int c = 3; c < sheet.columnCount(); ++c)
@@ -105,7 +116,7 @@ void FillBacktraceRows(ListSheet& sheet)
     RegisterStates states{};
     for (const kernel::BacktraceFrame& frame : frames) {
         states.fill(0);
-        kernel::GetFrameRegisterStates(frame[0], 0, states.data(), static_cast<uint32_t>(states.size()));
+        kernel::GetFrameRegisterStates(frame.frame, 0, states.data(), static_cast<uint32_t>(states.size()));
         maximum.raise(states);
     }
     maximum.applyTo(backtraceGrid(), sheet);
@@ -113,27 +124,31 @@ void FillBacktraceRows(ListSheet& sheet)
     int number = 0;
     auto addRow = [&](const std::string& cls, const std::string& object) {
         const int row = sheet.addRow();
-        sheet.set(row, 0, dec(static_cast<uint32_t>(++number)));
+        sheet.set(row, 0, Dec(static_cast<uint32_t>(++number)));
         sheet.set(row, 1, cls);
         sheet.set(row, 2, object);
         return row;
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const kernel::BacktraceFrame& frame = frames[i];
-        const uint32_t thread = frame[2];
-        const int row = thread != 0
-                            ? addRow("Thread", kernel::FormatThreadName(thread) + ":L" + dec(frame[3]) + ":O" +
-                                                   kernel::DecimalText(kernel::ReadThreadOrder(thread)))
-                            : addRow("Exception", kernel::FormatExceptionName(frame[1]));
+        const kernel::Word& thread = frame.b;
+        const int row = thread.refused() ? addRow(kernel::kNotReadText, kernel::kNotReadText)
+                        : !thread.is(0)
+                            ? addRow("Thread", kernel::FormatThreadName(thread) + ":L" + DecPart(frame.c) + ":O" +
+                                                   DecPart(kernel::ReadThreadOrder(thread.valueOr(0)).as<uint32_t>()))
+                            : addRow("Exception", kernel::FormatExceptionName(frame.a));
         if (i > 0)
-            writeFrameRegisters(sheet, row, frames[i - 1][0]);
-        if (thread != 0)
-            addRow("Exception", kernel::FormatExceptionName(frame[1]));
+            writeFrameRegisters(sheet, row, frames[i - 1].frame);
+        if (!thread.is(0) && thread.read())
+            addRow("Exception", kernel::FormatExceptionName(frame.a));
     }
+    // A chain that stops at a frame whose link the target refused: what lies below it is not known.
+    if (refused)
+        sheet.set(sheet.addRow(), 1, kChainNotRead);
     // A chain longer than the window shows, or one that comes back to a frame it passed (stale memory):
     // said above the row that carries the last frame's registers.
     if (chain > depth || repeats)
-        sheet.set(sheet.addRow(), 1, chain > depth ? "... " + dec(chain - depth) + (repeats ? "+" : "") + " more frames"
+        sheet.set(sheet.addRow(), 1, chain > depth ? "... " + Dec(chain - depth) + (repeats ? "+" : "") + " more frames"
                                                    : "... the chain repeats here");
     // The current task is named only when its class was read; else the row says it was not, and why.
     const auto tasksNotRead =
@@ -141,8 +156,8 @@ void FillBacktraceRows(ListSheet& sheet)
     const int last = !kernel::IsTaskClassConfigured() ? addRow("----", "main()")
                      : !tasksNotRead ? addRow("Task", kernel::FormatTaskName(kernel::GetCurrentTask()))
                                      : addRow("Task", kStackNotRead);
-    if (!frames.empty())
-        writeFrameRegisters(sheet, last, frames.back()[0]);
+    if (!frames.empty() && !refused)
+        writeFrameRegisters(sheet, last, frames.back().frame);
     if (tasksNotRead)
         sheet.addNoteRow(NotReadText(*tasksNotRead));
 }
@@ -156,7 +171,7 @@ ColumnContext ExceptionsWindow::readContext()
     return ColumnContext{};
 }
 
-uint32_t ExceptionsWindow::traceWord(uint32_t n)
+kernel::Word ExceptionsWindow::traceWord(uint32_t n)
 {
     kernel::ExceptionRecord record{};
     kernel::ReadExceptionRecord(n, record);

@@ -31,7 +31,7 @@ protected:
     int traceObjectColumn() const override { return ExcTraceObject; }
     int traceActorColumn() const override { return ExcTraceActor; }
     bool objectInUse(uint32_t n) override { return kernel::IsExceptionInUse(n) != 0; }
-    uint32_t traceWord(uint32_t n) override;
+    kernel::Word traceWord(uint32_t n) override;
     void setTrace(uint32_t n, bool actor, bool on) override;
 
 private:

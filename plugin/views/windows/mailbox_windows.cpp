@@ -1,3 +1,4 @@
+#include "plugin/views/classes/cells.h"
 #include "plugin/views/windows/mailbox_windows.h"
 
 #include "plugin/views/windows/builtin_windows.h"
@@ -19,7 +20,6 @@ kernel::ClassCounts mailboxCounts()
     return ReadCounts(&kernel::IsMailboxClassConfigured, &kernel::EnsureMailboxClassRecord, &kernel::GetMailboxCounts);
 }
 
-std::string dec(uint32_t value) { return kernel::DecimalText(static_cast<int32_t>(value)); }
 
 std::string priorityText(uint32_t priority)
 {
@@ -90,7 +90,7 @@ std::vector<ColumnSpec> MailboxColumns()
 void FillMailboxRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
-        sheet.set(row, MboxNumber, dec(n));
+        sheet.set(row, MboxNumber, Dec(n));
         if (!kernel::IsMailboxInUse(n)) {
             sheet.set(row, MboxName, kNotInUse);
             return;
@@ -98,15 +98,15 @@ void FillMailboxRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         kernel::MailboxRecord record{};
         kernel::ReadMailboxRecord(n, record);
         sheet.set(row, MboxName, kernel::FormatMboxName(n));
-        sheet.set(row, MboxCurrent, kernel::UnsignedText(record[1]));
+        sheet.set(row, MboxCurrent, record[1].orShow(kernel::UnsignedText));
         if (sheet.isShown(MboxUsage)) {
             kernel::MailboxStatistics statistics{};
             kernel::ReadMailboxStatistics(n, statistics);
-            sheet.set(row, MboxUsage, kernel::UnsignedText(statistics[0]));
+            sheet.set(row, MboxUsage, statistics[0].orShow(kernel::UnsignedText));
         }
-        sheet.set(row, MboxOrder, kernel::WaitOrderText(record[0]));
+        sheet.set(row, MboxOrder, record[0].orShow(kernel::WaitOrderText));
         sheet.set(row, MboxWaiters, kernel::MailboxWaitersText(n, record));
-        sheet.set(row, MboxTrace, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
+        sheet.set(row, MboxTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
     });
     AddNotReadRow(sheet, counts);
 }
@@ -115,34 +115,50 @@ void FillMailboxMessageRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     for (uint32_t n = 1; n <= LastObject(counts); ++n) {
         int row = sheet.addRow(n);
-        sheet.set(row, 0, dec(n));
+        sheet.set(row, 0, Dec(n));
         if (!kernel::IsMailboxInUse(n)) {
             sheet.set(row, 1, kNotInUse);
             continue;
         }
         sheet.set(row, 1, kernel::FormatMboxName(n));
-        const int32_t count = static_cast<int32_t>(kernel::ReadMailboxMessageCount(n));
+        const kernel::Word countWord = kernel::ReadMailboxMessageCount(n);
+        if (countWord.refused()) {
+            sheet.set(row, 2, kernel::kNotReadText);
+            continue;
+        }
+        const int32_t count = static_cast<int32_t>(countWord.valueOr(0));
         if (count == 0)
             sheet.set(row, 2, "<no messages>");
-        // The count is a target word: the walk ends at the first message that cannot be read, as every
-        // later one hangs behind it in the same chain. The chain is walked once for all messages.
+        // The count is a target word: the walk ends at the first message that cannot be reached, as every
+        // later one hangs behind it in the same chain, and a row says how many are not read. The chain is
+        // walked once for all messages.
         if (count > 0) {
-            kernel::ForEachMailboxMessage(n, [&](uint32_t k, const kernel::MailboxMessage& message, uint32_t address) {
+            const uint32_t listed = kernel::ForEachMailboxMessage(n, [&](uint32_t k, const kernel::MailboxMessage& message,
+                                                                         const kernel::Word& address) {
                 if (k > static_cast<uint32_t>(count))
                     return false;
                 if (k > 1)
                     row = sheet.addRow(0);
-                sheet.set(row, 2, priorityText(message[0]));
-                sheet.set(row, 3, message[1] == 0 ? "<already ACKed>" : kernel::FormatTaskName(message[1]));
-                sheet.set(row, 4, dec(message[2]));
-                if (address != message[3]) {
+                sheet.set(row, 2, message[0].orShow(priorityText));
+                sheet.set(row, 3, message[1].is(0) ? "<already ACKed>" : kernel::FormatTaskName(message[1]));
+                sheet.set(row, 4, Dec(message[2]));
+                if (address.refused() || message[3].refused()) {
+                    sheet.set(row, 5, kernel::kNotReadText);
+                    return true;
+                }
+                if (!(address == message[3])) {
                     sheet.set(row, 5, "<address error>");
                     return true;
                 }
-                sheet.set(row, 5, kernel::HexText(address, 8, true, true));
-                sheet.set(row, 6, messageBytes(address));
+                sheet.set(row, 5, kernel::HexText(address.valueOr(0), 8, true, true));
+                sheet.set(row, 6, messageBytes(address.valueOr(0)));
                 return true;
             });
+            if (listed < static_cast<uint32_t>(count)) {
+                row = sheet.addRow(0);
+                sheet.set(row, 2, "<" + std::to_string(static_cast<uint32_t>(count) - listed) + " more: " +
+                                      kernel::kNotReadText + ">");
+            }
         }
     }
     AddNotReadRow(sheet, counts);
@@ -151,13 +167,13 @@ void FillMailboxMessageRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 void FillMailboxSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
-        sheet.set(row, 0, dec(n));
+        sheet.set(row, 0, Dec(n));
         if (!kernel::IsMailboxInUse(n)) {
             sheet.set(row, 1, kNotInUse);
             return;
         }
         sheet.set(row, 1, kernel::FormatMboxName(n));
-        if (const uint32_t semaphore = kernel::GetMailboxNotEmptySemaphore(n))
+        if (const kernel::Word semaphore = kernel::GetMailboxNotEmptySemaphore(n); !semaphore.is(0))
             sheet.set(row, 2, kernel::FormatSemaName(semaphore) + "<MNE>");
     });
     AddNotReadRow(sheet, counts);
@@ -192,7 +208,7 @@ void MailboxesWindow::onButton(int id)
     }
 }
 
-uint32_t MailboxesWindow::traceWord(uint32_t n)
+kernel::Word MailboxesWindow::traceWord(uint32_t n)
 {
     kernel::MailboxRecord record{};
     kernel::ReadMailboxRecord(n, record);

@@ -31,7 +31,7 @@ protected:
     void onButton(int id) override;
     int traceObjectColumn() const override { return MboxTrace; }
     bool objectInUse(uint32_t n) override { return kernel::IsMailboxInUse(n) != 0; }
-    uint32_t traceWord(uint32_t n) override;
+    kernel::Word traceWord(uint32_t n) override;
     void setTrace(uint32_t n, bool actor, bool on) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "plugin/views/windows/ready_window.h"
 
+#include "plugin/views/classes/cells.h"
 #include "plugin/views/windows/builtin_windows.h"
 #include "plugin/views/windows/class_counts.h"
 
@@ -15,7 +16,8 @@ void FillReadyListRows(ListSheet& sheet)
     // One entry more than is listed, so a longer list is seen to be cut.
     std::array<kernel::ReadyEntry, kReadyListMaximum + 1> entries{};
     uint32_t read = 0;
-    uint32_t current = 0;
+    kernel::Word current = kernel::Word::of(0);
+    bool notRead = false; // the list stops at a link not read: the window's row of refused links says so
     if (kernel::IsTaskClassConfigured()) {
         // A task class not read shows no task: the list says why instead.
         if (const auto tasks = NotReadCounts(kernel::ClassOf(kernel::ObjectKind::Task))) {
@@ -23,20 +25,20 @@ void FillReadyListRows(ListSheet& sheet)
             return;
         }
         current = kernel::GetCurrentTask();
-        read = std::min<uint32_t>(kernel::ReadReadyList(entries.data(), kReadyListMaximum + 1), kReadyListMaximum + 1);
+        read = std::min<uint32_t>(kernel::ReadReadyList(entries.data(), kReadyListMaximum + 1, &notRead), kReadyListMaximum + 1);
     }
     const uint32_t count = std::min(read, kReadyListMaximum);
-    if (count == 0) {
+    if (count == 0 && !notRead) {
         sheet.set(sheet.addRow(), 0, "<No ready tasks>");
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t task = entries[i][0];
-        const int row = sheet.addRow(task);
-        sheet.set(row, 0, kernel::DecimalText(static_cast<int32_t>(task)));
+        const kernel::Word& task = entries[i][0];
+        const int row = sheet.addRow(task.valueOr(0));
+        sheet.set(row, 0, Dec(task));
         sheet.set(row, 1, kernel::FormatTaskName(task));
-        sheet.set(row, 2, kernel::DecimalText(static_cast<int32_t>(entries[i][1])));
-        sheet.set(row, 3, task == current ? "<Current>" : "<Ready>");
+        sheet.set(row, 2, Dec(entries[i][1]));
+        sheet.set(row, 3, current.refused() || task.refused() ? kernel::kNotReadText : current == task ? "<Current>" : "<Ready>");
     }
     if (read > count)
         sheet.set(sheet.addRow(), 1, kMoreNotListed);

@@ -1,3 +1,4 @@
+#include "plugin/views/classes/cells.h"
 #include "plugin/views/windows/semaphore_window.h"
 
 #include "plugin/views/windows/builtin_windows.h"
@@ -35,21 +36,24 @@ void FillSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         }
         sheet.set(row, SemaName, kernel::FormatSemaName(n));
         uint32_t waiters = 0;
-        const std::string waitersText = kernel::SemaphoreWaitersText(n, "", &waiters);
+        bool waitersNotRead = false;
+        const std::string waitersText = kernel::SemaphoreWaitersText(n, "", &waiters, &waitersNotRead);
         kernel::SemaphoreRecord record{};
         kernel::ReadSemaphoreRecord(n, record);
-        sheet.set(row, SemaState, record[1] != 0 ? "Done" : waiters != 0 ? "Wait" : "Pend");
-        if (record[1] != 0)
-            sheet.set(row, SemaCount, kernel::DecimalText(static_cast<int32_t>(record[1])));
+        // "Pend" says no task waits: not when the waiters are not known.
+        const bool stateNotRead = record[1].refused() || (record[1].is(0) && waiters == 0 && waitersNotRead);
+        sheet.set(row, SemaState, stateNotRead ? kernel::kNotReadText : !record[1].is(0) ? "Done" : waiters != 0 ? "Wait" : "Pend");
+        if (!record[1].is(0))
+            sheet.set(row, SemaCount, Dec(record[1]));
         if (sheet.isShown(SemaUsage)) {
             kernel::SemaphoreStatistics statistics{};
             kernel::ReadSemaphoreStatistics(n, statistics);
-            sheet.set(row, SemaUsage, kernel::DecimalText(static_cast<int32_t>(statistics[0])));
+            sheet.set(row, SemaUsage, Dec(statistics[0]));
         }
-        sheet.set(row, SemaSignalType, kernel::MultipleSingleText(record[0]));
-        sheet.set(row, SemaOrder, kernel::WaitOrderText(record[0]));
+        sheet.set(row, SemaSignalType, record[0].orShow(kernel::MultipleSingleText));
+        sheet.set(row, SemaOrder, record[0].orShow(kernel::WaitOrderText));
         sheet.set(row, SemaWaiters, waitersText);
-        sheet.set(row, SemaTrace, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
+        sheet.set(row, SemaTrace, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
     });
     AddNotReadRow(sheet, counts);
 }
@@ -93,7 +97,7 @@ void SemaphoresWindow::onButton(int id)
     resetStatistics(LastObject(m_counts), true, &kernel::ResetSemaphoreStatistics, &kernel::IsSemaphoreInUse);
 }
 
-uint32_t SemaphoresWindow::traceWord(uint32_t n)
+kernel::Word SemaphoresWindow::traceWord(uint32_t n)
 {
     kernel::SemaphoreRecord record{};
     kernel::ReadSemaphoreRecord(n, record);

@@ -28,7 +28,7 @@ protected:
     void onButton(int id) override;
     int traceObjectColumn() const override { return SemaTrace; }
     bool objectInUse(uint32_t n) override { return kernel::IsSemaphoreInUse(n) != 0; }
-    uint32_t traceWord(uint32_t n) override;
+    kernel::Word traceWord(uint32_t n) override;
     void setTrace(uint32_t n, bool actor, bool on) override;
 
 private:

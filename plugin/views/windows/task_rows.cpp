@@ -1,5 +1,6 @@
 #include "plugin/views/windows/task_rows.h"
 
+#include "plugin/views/classes/cells.h"
 #include "plugin/views/kit/trace_popup.h"
 #include "plugin/views/windows/class_counts.h"
 
@@ -13,8 +14,6 @@
 namespace views {
 namespace {
 
-std::string dec(uint32_t value) { return kernel::DecimalText(static_cast<int32_t>(value)); }
-std::string hex(uint32_t value) { return kernel::HexText(value, 8, true, true); }
 
 // Max Used and Least Spare of a stack check: exact when the scan met a used unit or the stack's end;
 // bounds when the stack was not scanned (larger than a kernel can be configured with); nothing read when
@@ -37,6 +36,16 @@ void setScanCells(ListSheet& sheet, int row, uint32_t used, uint32_t spare, int 
         sheet.set(row, StackLeastSpare, kernel::UnsignedLongText(spare));
         break;
     }
+}
+
+// Whether task n may be the current one when which task is current is not known: a ready task (status 0)
+// while the ready list's head could not be read, or a task whose status could not be read.
+bool mayBeCurrent(const kernel::Word& current, uint32_t n)
+{
+    if (current.read())
+        return false;
+    const kernel::Word status = kernel::ReadTaskStatus(n);
+    return status.refused() || status.is(0);
 }
 
 } // namespace
@@ -63,7 +72,7 @@ void FillTaskRows(ListSheet& sheet, const kernel::ClassCounts& counts)
     }
     kernel::TaskStatusContext context; // read once for every row of this refresh
     AddObjectRows(sheet, 0, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) mutable {
-        sheet.set(row, TaskNumber, dec(n));
+        sheet.set(row, TaskNumber, Dec(n));
         if (!kernel::IsTaskInUse(n)) {
             sheet.set(row, TaskName, kNotInUse);
             return;
@@ -71,13 +80,13 @@ void FillTaskRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         kernel::TaskRecord record{};
         kernel::ReadTaskRecord(n, record);
         sheet.set(row, TaskName, kernel::FormatTaskName(n, record[0]));
-        sheet.set(row, TaskPriority, dec(record[2]));
-        sheet.set(row, TaskEntry, hex(record[7]));
+        sheet.set(row, TaskPriority, Dec(record[2]));
+        sheet.set(row, TaskEntry, Address(record[7]));
         if (sheet.isShown(TaskArg))
-            sheet.set(row, TaskArg, hex(kernel::ReadTaskArgAddress(n)));
+            sheet.set(row, TaskArg, Address(kernel::ReadTaskArgAddress(n)));
         sheet.set(row, TaskState, kernel::FormatTaskStatus(n, record, counts, context));
-        sheet.set(row, TaskTraceObject, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
-        sheet.set(row, TaskTraceActor, YesNo((record[0] & kernel::kTraceActorBit) != 0));
+        sheet.set(row, TaskTraceObject, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
+        sheet.set(row, TaskTraceActor, BitText(record[0], kernel::kTraceActorBit, kYes, kNo));
     });
     AddNotReadRow(sheet, counts);
 }
@@ -96,23 +105,23 @@ void FillTaskRegisterRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         AddNotReadRow(sheet, counts);
         return;
     }
-    const uint32_t current = kernel::GetCurrentTask();
+    const kernel::Word current = kernel::GetCurrentTask();
     const uint32_t last = LastObject(counts);
     RegisterMaximum maximum;
     RegisterStates states{};
     for (uint32_t n = 0; n <= last; ++n) {
-        if (n == current || !kernel::IsTaskInUse(n))
+        if (current.is(n) || !kernel::IsTaskInUse(n))
             continue;
         states.fill(0);
         kernel::GetTaskRegisterStates(n, states.data(), static_cast<uint32_t>(states.size()));
-        if (states[0] != kernel::RegisterNoContext)
+        if (states[0] != kernel::RegisterNoContext && states[0] != kernel::RegisterNotRead)
             maximum.raise(states);
     }
     maximum.applyTo(grid, sheet);
 
     for (uint32_t n = 0; n <= last; ++n) {
         const int row = sheet.addRow(n);
-        sheet.set(row, 0, dec(n));
+        sheet.set(row, 0, Dec(n));
         if (!kernel::IsTaskInUse(n)) {
             sheet.set(row, 1, kNotInUse);
             continue;
@@ -120,8 +129,16 @@ void FillTaskRegisterRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         sheet.set(row, 1, kernel::FormatTaskName(n));
         states.fill(0);
         kernel::GetTaskRegisterStates(n, states.data(), static_cast<uint32_t>(states.size()));
-        if (n == current) {
+        if (current.is(n)) {
             sheet.set(row, 2, "<current>");
+            continue;
+        }
+        if (mayBeCurrent(current, n)) {
+            sheet.set(row, 2, kernel::kCurrentNotReadText); // the current task's saved registers are stale
+            continue;
+        }
+        if (states[0] == kernel::RegisterNotRead) {
+            sheet.set(row, 2, kernel::kNotReadText); // the saved context leads to a read the target refused
             continue;
         }
         if (states[0] == kernel::RegisterNoContext) {
@@ -157,7 +174,7 @@ std::vector<ColumnSpec> TaskStackColumns()
 
 void FillTaskStackRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
-    const uint32_t current = kernel::GetCurrentTask();
+    const kernel::Word current = kernel::GetCurrentTask();
     kernel::KernelProperties props{};
     kernel::GetSystemProperties(props);
     const uint32_t growth = kernel::GetStackGrowthFlag();
@@ -166,8 +183,8 @@ void FillTaskStackRows(ListSheet& sheet, const kernel::ClassCounts& counts)
     const int kernelRow = sheet.addRow(0);
     sheet.set(kernelRow, StackNumber, "-");
     sheet.set(kernelRow, StackName, "<Kernel>");
-    sheet.set(kernelRow, StackAddress, hex(growth == 0 ? props[4] - kernelSize : props[4]));
-    sheet.set(kernelRow, StackSize, dec(kernelSize));
+    sheet.set(kernelRow, StackAddress, Address(growth == 0 ? props[4] - kernelSize : props[4]));
+    sheet.set(kernelRow, StackSize, Dec(kernelSize));
     if (sheet.isShown(StackMaxUsed)) {
         const kernel::KernelStackSpare spare = kernel::GetKernelStackSpare();
         setScanCells(sheet, kernelRow, kernelSize - spare.bytes, spare.bytes, spare.end);
@@ -176,23 +193,34 @@ void FillTaskStackRows(ListSheet& sheet, const kernel::ClassCounts& counts)
     sheet.set(kernelRow, StackCurrentSpare, "N/A");
 
     AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
-        sheet.set(row, StackNumber, dec(n));
+        sheet.set(row, StackNumber, Dec(n));
         if (!kernel::IsTaskInUse(n)) {
             sheet.set(row, StackName, kNotInUse);
             return;
         }
         kernel::TaskStackInfo info{};
         kernel::ReadTaskStackInfo(n, info);
-        const uint32_t base = info[0];
-        const uint32_t size = info[1];
         sheet.set(row, StackName, kernel::FormatTaskName(n));
-        sheet.set(row, StackAddress, hex(base));
-        sheet.set(row, StackSize, dec(size));
-        setScanCells(sheet, row, info[2], info[3], static_cast<int>(info[4]));
-        if (n == current) {
+        sheet.set(row, StackAddress, Address(info[0]));
+        sheet.set(row, StackSize, Dec(info[1]));
+        setScanCells(sheet, row, info[2].valueOr(0), info[3].valueOr(0),
+                     static_cast<int>(info[4].valueOr(kernel::ScanRefused))); // a refused scan shows no number
+        if (current.is(n)) {
             sheet.set(row, StackCurrentUsed, "<current task>");
             return;
         }
+        if (mayBeCurrent(current, n)) { // the current task's saved stack pointer is stale
+            sheet.set(row, StackCurrentUsed, kernel::kCurrentNotReadText);
+            sheet.set(row, StackCurrentSpare, kernel::kCurrentNotReadText);
+            return;
+        }
+        if (info[0].refused() || info[1].refused()) {
+            sheet.set(row, StackCurrentUsed, kStackNotRead);
+            sheet.set(row, StackCurrentSpare, kStackNotRead);
+            return;
+        }
+        const uint32_t base = info[0].valueOr(0);
+        const uint32_t size = info[1].valueOr(0);
         if (size == 0) {
             // No stack of its own: nothing to measure.
             sheet.set(row, StackCurrentUsed, "N/A");
@@ -202,21 +230,28 @@ void FillTaskStackRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         kernel::TaskRecord record{};
         kernel::ReadTaskRecord(n, record);
         uint32_t offset = 0;
-        if ((record[1] & 0x800) != 0) {
+        const kernel::Word stackPointer =
+            record[1].refused() || record[4].refused()
+                ? kernel::Word::refusal()
+                : kernel::ReadFrameRegister(record[4].valueOr(0), kernel::KindObjectAddress(kernel::ObjectKind::Task, n), 1, nullptr);
+        if ((record[1].valueOr(0) & 0x800) != 0) {
             // An inactive task holds nothing on its stack: all of it is spare.
             offset = growth != 0 ? 0 : size;
+        } else if (stackPointer.refused()) {
+            // Where the stack pointer points is not known: the stack's use is not.
+            sheet.set(row, StackCurrentUsed, kStackNotRead);
+            sheet.set(row, StackCurrentSpare, kStackNotRead);
+            return;
         } else {
             // The stack pointer's offset from the base, in 64 bits: both values come from target memory.
-            const uint32_t stackPointer = kernel::ReadFrameRegister(
-                record[4], kernel::KindObjectAddress(kernel::ObjectKind::Task, n), 1, nullptr);
-            int64_t signedOffset = static_cast<int32_t>(stackPointer - base);
+            int64_t signedOffset = static_cast<int32_t>(stackPointer.valueOr(0) - base);
             if (signedOffset < 0)
                 signedOffset += static_cast<int32_t>(size);
             offset = static_cast<uint32_t>(signedOffset);
         }
         const uint32_t used = growth != 0 ? offset : size - offset;
-        sheet.set(row, StackCurrentUsed, dec(used));
-        sheet.set(row, StackCurrentSpare, dec(size - used));
+        sheet.set(row, StackCurrentUsed, Dec(used));
+        sheet.set(row, StackCurrentSpare, Dec(size - used));
     });
     AddNotReadRow(sheet, counts);
 }
@@ -229,14 +264,14 @@ std::vector<ColumnSpec> TaskSemaphoreColumns()
 void FillTaskSemaphoreRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
-        sheet.set(row, 0, dec(n));
+        sheet.set(row, 0, Dec(n));
         if (!kernel::IsTaskInUse(n)) {
             sheet.set(row, 1, kNotInUse);
             return;
         }
         sheet.set(row, 1, kernel::FormatTaskName(n));
-        const uint32_t semaphore = (counts[0] & 0x4) != 0 ? kernel::ReadTaskSemaphore(n) : 0;
-        if (semaphore != 0)
+        const kernel::Word semaphore = (counts[0] & 0x4) != 0 ? kernel::ReadTaskSemaphore(n) : kernel::Word::of(0);
+        if (!semaphore.is(0))
             sheet.set(row, 2, kernel::FormatSemaName(semaphore));
     });
     AddNotReadRow(sheet, counts);

@@ -68,7 +68,7 @@ int TasksWindow::traceObjectColumn() const { return TaskTraceObject; }
 int TasksWindow::traceActorColumn() const { return TaskTraceActor; }
 bool TasksWindow::objectInUse(uint32_t n) { return kernel::IsTaskInUse(n) != 0; }
 
-uint32_t TasksWindow::traceWord(uint32_t n)
+kernel::Word TasksWindow::traceWord(uint32_t n)
 {
     kernel::TaskRecord record{};
     kernel::ReadTaskRecord(n, record);

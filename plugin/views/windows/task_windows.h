@@ -25,7 +25,7 @@ protected:
     int traceObjectColumn() const override;
     int traceActorColumn() const override;
     bool objectInUse(uint32_t n) override;
-    uint32_t traceWord(uint32_t n) override;
+    kernel::Word traceWord(uint32_t n) override;
     void setTrace(uint32_t n, bool actor, bool on) override;
 
 private:

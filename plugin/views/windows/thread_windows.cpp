@@ -1,3 +1,4 @@
+#include "plugin/views/classes/cells.h"
 #include "plugin/views/windows/thread_windows.h"
 
 #include "plugin/views/windows/builtin_windows.h"
@@ -12,8 +13,6 @@
 namespace views {
 namespace {
 
-std::string dec(uint32_t value) { return kernel::DecimalText(static_cast<int32_t>(value)); }
-std::string hex(uint32_t value) { return kernel::HexText(value, 8, true, true); }
 
 kernel::ClassCounts threadCounts()
 {
@@ -67,7 +66,7 @@ std::vector<ColumnSpec> ThreadColumns()
 void FillThreadRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
-        sheet.set(row, ThrNumber, dec(n));
+        sheet.set(row, ThrNumber, Dec(n));
         const int use = kernel::IsThreadInUse(n);
         if (use == 0) {
             sheet.set(row, ThrName, kNotInUse);
@@ -76,22 +75,22 @@ void FillThreadRows(ListSheet& sheet, const kernel::ClassCounts& counts)
         kernel::ThreadRecord record{};
         kernel::ReadThreadRecord(n, record);
         sheet.set(row, ThrName, kernel::FormatThreadName(n));
-        sheet.set(row, ThrCurrLevel, dec(record[2]));
-        sheet.set(row, ThrBaseLevel, dec(record[3]));
-        sheet.set(row, ThrOrder, dec(record[1]));
-        sheet.set(row, ThrEntry, hex(record[4]));
+        sheet.set(row, ThrCurrLevel, Dec(record[2]));
+        sheet.set(row, ThrBaseLevel, Dec(record[3]));
+        sheet.set(row, ThrOrder, Dec(record[1]));
+        sheet.set(row, ThrEntry, Address(record[4]));
         if (sheet.isShown(ThrArg))
-            sheet.set(row, ThrArg, hex(kernel::ReadThreadArgAddress(n)));
+            sheet.set(row, ThrArg, Address(kernel::ReadThreadArgAddress(n)));
         if (sheet.isShown(ThrEnvArg))
-            sheet.set(row, ThrEnvArg, hex(kernel::ReadThreadEnvArgAddress(n)));
-        sheet.set(row, ThrUse, dec(static_cast<uint32_t>(use)));
+            sheet.set(row, ThrEnvArg, Address(kernel::ReadThreadEnvArgAddress(n)));
+        sheet.set(row, ThrUse, Dec(static_cast<uint32_t>(use)));
         if (sheet.isShown(ThrRuns)) {
             kernel::ThreadRunCount runs{};
             kernel::ReadThreadRunCount(n, runs);
-            sheet.set(row, ThrRuns, dec(runs[0]));
+            sheet.set(row, ThrRuns, Dec(runs[0]));
         }
-        sheet.set(row, ThrTraceObject, YesNo((record[0] & kernel::kTraceObjectBit) != 0));
-        sheet.set(row, ThrTraceActor, YesNo((record[0] & kernel::kTraceActorBit) != 0));
+        sheet.set(row, ThrTraceObject, BitText(record[0], kernel::kTraceObjectBit, kYes, kNo));
+        sheet.set(row, ThrTraceActor, BitText(record[0], kernel::kTraceActorBit, kYes, kNo));
     });
     AddNotReadRow(sheet, counts);
 }
@@ -99,13 +98,14 @@ void FillThreadRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 void FillThreadGateRows(ListSheet& sheet, const kernel::ClassCounts& counts)
 {
     AddObjectRows(sheet, 1, LastObject(counts), [=](ListSheet& sheet, int row, uint32_t n) {
-        sheet.set(row, 0, dec(n));
+        sheet.set(row, 0, Dec(n));
         kernel::ThreadGate gate{};
         kernel::ReadThreadGate(n, gate);
-        const int digits = static_cast<int>(std::min<uint32_t>(gate[2], 4)) * 2;
+        const int digits = static_cast<int>(std::min<uint32_t>(gate[2].valueOr(0), 4)) * 2; // a layout size, not read
+        auto gateText = [digits](const kernel::Word& w) { return w.orShow([digits](uint32_t v) { return kernel::HexText(v, digits, true, true); }); };
         sheet.set(row, 1, kernel::FormatThreadName(n));
-        sheet.set(row, 2, kernel::HexText(gate[0], digits, true, true));
-        sheet.set(row, 3, kernel::HexText(gate[1], digits, true, true));
+        sheet.set(row, 2, gateText(gate[0]));
+        sheet.set(row, 3, gateText(gate[1]));
     });
     AddNotReadRow(sheet, counts);
 }
@@ -151,7 +151,7 @@ void ThreadsWindow::onButton(int id)
     }
 }
 
-uint32_t ThreadsWindow::traceWord(uint32_t n)
+kernel::Word ThreadsWindow::traceWord(uint32_t n)
 {
     kernel::ThreadRecord record{};
     kernel::ReadThreadRecord(n, record);

@@ -36,7 +36,7 @@ protected:
     int traceObjectColumn() const override { return ThrTraceObject; }
     int traceActorColumn() const override { return ThrTraceActor; }
     bool objectInUse(uint32_t n) override { return kernel::IsThreadInUse(n) != 0; }
-    uint32_t traceWord(uint32_t n) override;
+    kernel::Word traceWord(uint32_t n) override;
     void setTrace(uint32_t n, bool actor, bool on) override;
 
 private:

@@ -2,6 +2,7 @@
 // statistics, rows, buttons, statistics resets and the detail windows.
 
 #include "plugin/views/classes/pool_rows.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/views/classes/pool_windows.h"
 #include "plugin/views/classes/tests/class_test_support.h"
 #include "plugin/views/commands.h"
@@ -189,7 +190,7 @@ TEST(PoolWindows, QueueAndMutexDemoRowsAndTraceSwitch)
     mutexes->onCommand(kTraceObject);
     kernel::MutexRecord record{};
     kernel::ReadMutexRecord(2, record);
-    EXPECT_EQ(record[0] & 0x200, 0x200u);
+    EXPECT_EQ(kernel::Value(record[0]) & 0x200, 0x200u);
     EXPECT_EQ(mutexes->list()->cellText(1, MtxTrace), "Yes");
 
     auto* pipes = open<PipesWindow>(manager, 8);

@@ -2,6 +2,7 @@
 // conditions, rows and continuation rows, the single trace switch and the detail windows.
 
 #include "plugin/views/classes/level_windows.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/views/classes/tests/class_test_support.h"
 #include "plugin/views/classes/timing_rows.h"
 #include "plugin/views/classes/timing_windows.h"
@@ -99,7 +100,7 @@ TEST(AlarmWindows, ColumnsFollowTraceAndTaskClass)
         EXPECT_EQ(Column(*window.list(), 8), (Texts{"Yes", "Yes"}));
         kernel::AlarmRecord record{};
         kernel::ReadAlarmRecord(2, record);
-        EXPECT_EQ(record[0] & 0x200, 0x200u) << "written to the target";
+        EXPECT_EQ(kernel::Value(record[0]) & 0x200, 0x200u) << "written to the target";
         window.setSelectedRow(0);
         window.onCommand(kTraceObject);
         EXPECT_EQ(window.list()->cellText(0, 8), "No");
@@ -165,9 +166,9 @@ TEST(CounterWindows, QueuedEntriesTakeContinuationRows)
     window.onCommand(kTraceObject);
     kernel::CounterRecord record{};
     kernel::ReadCounterRecord(2, record);
-    EXPECT_EQ(record[0] & 0x200, 0x200u);
+    EXPECT_EQ(kernel::Value(record[0]) & 0x200, 0x200u);
     kernel::ReadCounterRecord(1, record);
-    EXPECT_EQ(record[0] & 0x200, 0u);
+    EXPECT_EQ(kernel::Value(record[0]) & 0x200, 0u);
     EXPECT_EQ(window.sheet().cell(3, CntTrace), "Yes");
     window.onCommand(kTraceAllObjects);
     EXPECT_EQ(window.sheet().cell(0, CntTrace), "Yes");

@@ -1,6 +1,7 @@
 // Every class reader, the registers, the trace buffer, the services table and the texts, over the
 // generated demo kernel on every processor port, both byte orders, plain and shuffled layouts.
 #include "plugin/kernel/kernel_info.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/memory_image.h"
 #include "plugin/kernel/object_readers.h"
 #include "plugin/kernel/object_texts.h"
@@ -89,36 +90,36 @@ TEST_P(DemoKernel, Tasks)
     EXPECT_EQ(r[1], 0u);
     EXPECT_EQ(r[2], 5u);
     EXPECT_EQ(r[7], word(0x00400100) * (port() == 8 ? 2 : 1));
-    EXPECT_EQ(r[8] + r[9], r[5]);
+    EXPECT_EQ(kernel::Value(r[8]) + kernel::Value(r[9]), kernel::Value(r[5]));
     EXPECT_EQ(r[6], ContextSlotValue(1, FramesOf(port()).slotOf(0)));
     EXPECT_EQ(kernel::ReadTaskPriority(5), 12); // inactive with priority 0: the base priority
     EXPECT_EQ(kernel::ReadTaskSliceCount(1), 2u);
     EXPECT_EQ(kernel::ReadTaskSliceLimit(1), 4u);
     // Every task has an argument block in target memory; tasks 1 to 3 a task semaphore.
     for (uint32_t n = 1; n <= 6; ++n)
-        EXPECT_EQ(textAt(fixture->generated().memory, kernel::ReadTaskArgAddress(n), 1), std::string(1, char(0xA0 + n)))
+        EXPECT_EQ(textAt(fixture->generated().memory, kernel::Value(kernel::ReadTaskArgAddress(n)), 1), std::string(1, char(0xA0 + n)))
             << n;
-    EXPECT_EQ((std::array<uint32_t, 4>{kernel::ReadTaskSemaphore(1), kernel::ReadTaskSemaphore(2),
-                                       kernel::ReadTaskSemaphore(3), kernel::ReadTaskSemaphore(4)}),
+    EXPECT_EQ((std::array<uint32_t, 4>{kernel::Value(kernel::ReadTaskSemaphore(1)), kernel::Value(kernel::ReadTaskSemaphore(2)),
+                                       kernel::Value(kernel::ReadTaskSemaphore(3)), kernel::Value(kernel::ReadTaskSemaphore(4))}),
               (std::array<uint32_t, 4>{1, 2, 1, 0}));
     kernel::TaskStackInfo stack;
     kernel::ReadTaskStackInfo(1, stack);
-    EXPECT_EQ(stack[0] + stack[3], r[4]); // the pattern ends where the used part (the context) starts
-    EXPECT_EQ(stack[2] + stack[3], stack[1]);
+    EXPECT_EQ(kernel::Value(stack[0]) + kernel::Value(stack[3]), kernel::Value(r[4])); // the pattern ends where the used part (the context) starts
+    EXPECT_EQ(kernel::Value(stack[2]) + kernel::Value(stack[3]), kernel::Value(stack[1]));
     kernel::TaskAlarmInfo alarm;
     EXPECT_EQ(kernel::ReadTaskAlarmInfo(2, alarm), 1);
     EXPECT_EQ(alarm[3], 25u);
     EXPECT_EQ(alarm[5], 1u);
     EXPECT_EQ(kernel::ReadTaskAlarmInfo(1, alarm), 0);
     EXPECT_EQ(kernel::ReadTaskWaitObject(6), 1u);
-    uint32_t waits[8];
+    kernel::Word waits[8];
     ASSERT_EQ(kernel::ReadTaskMultipleWaitList(3, waits, 8), 2u);
     EXPECT_EQ(waits[0], 3u);
     EXPECT_EQ(waits[1], 1u);
     EXPECT_EQ(kernel::ReadTaskMultipleWaitList(3, waits, 1), 1u);
     kernel::ReadyEntry ready[4];
     ASSERT_EQ(kernel::ReadReadyList(ready, 4), 1u);
-    EXPECT_EQ(ready[0], (kernel::ReadyEntry{1, 5}));
+    EXPECT_EQ(ready[0], (kernel::Words<kernel::ReadyEntry>({1, 5})));
     EXPECT_EQ(kernel::GetCurrentTask(), 1u);
 }
 
@@ -126,12 +127,12 @@ TEST_P(DemoKernel, Registers)
 {
     // The generator's own register stacking against the plug-in's decoding of it.
     const PortFrames& frames = FramesOf(port());
-    const uint32_t context = kernel::GetTaskContextAddress(builder->objectAddress(K::Task, 1));
+    const uint32_t context = kernel::Value(kernel::GetTaskContextAddress(builder->objectAddress(K::Task, 1)));
     ASSERT_NE(context, 0u);
     for (int reg = 0; reg < frames.registersRead; ++reg) {
         const int slot = frames.slotOf(reg);
         uint32_t size = 99;
-        const uint32_t value = kernel::ReadTaskRegister(1, reg, &size);
+        const uint32_t value = kernel::Value(kernel::ReadTaskRegister(1, reg, &size));
         if (reg == 1) {
             EXPECT_EQ(value, context);
         } else if (slot >= 0 && slot < frames.contextSlots) {
@@ -173,9 +174,9 @@ TEST_P(DemoKernel, Registers)
     ASSERT_EQ(kernel::ReadBacktrace(trace, 5), chained ? 3u : 0u);
     if (chained) {
         // {frame, exception, thread, level} as the generator wrote them.
-        EXPECT_EQ((std::array<uint32_t, 3>{trace[0][1], trace[0][2], trace[0][3]}), (std::array<uint32_t, 3>{3, 0, 0}));
-        EXPECT_EQ((std::array<uint32_t, 3>{trace[1][1], trace[1][2], trace[1][3]}), (std::array<uint32_t, 3>{2, 2, 1}));
-        EXPECT_EQ((std::array<uint32_t, 3>{trace[2][1], trace[2][2], trace[2][3]}), (std::array<uint32_t, 3>{1, 0, 0}));
+        EXPECT_EQ((std::array<uint32_t, 3>{kernel::Value(trace[0].a), kernel::Value(trace[0].b), kernel::Value(trace[0].c)}), (std::array<uint32_t, 3>{3, 0, 0}));
+        EXPECT_EQ((std::array<uint32_t, 3>{kernel::Value(trace[1].a), kernel::Value(trace[1].b), kernel::Value(trace[1].c)}), (std::array<uint32_t, 3>{2, 2, 1}));
+        EXPECT_EQ((std::array<uint32_t, 3>{kernel::Value(trace[2].a), kernel::Value(trace[2].b), kernel::Value(trace[2].c)}), (std::array<uint32_t, 3>{1, 0, 0}));
     }
 }
 
@@ -183,7 +184,7 @@ TEST_P(DemoKernel, WaitableObjects)
 {
     kernel::SemaphoreRecord sem;
     kernel::ReadSemaphoreRecord(1, sem);
-    EXPECT_EQ(sem, (kernel::SemaphoreRecord{0x41, 2}));
+    EXPECT_EQ(sem, (kernel::Words<kernel::SemaphoreRecord>({0x41, 2})));
     kernel::WaiterRecord waiters[4];
     ASSERT_EQ(kernel::ReadSemaphoreWaiters(1, waiters, 4), 1u);
     EXPECT_EQ(waiters[0][0], 3u);
@@ -193,15 +194,15 @@ TEST_P(DemoKernel, WaitableObjects)
     EXPECT_EQ(kernel::ReadMutexOwner(1), 1u);
     kernel::MutexRecord mutex;
     kernel::ReadMutexRecord(1, mutex);
-    EXPECT_EQ(mutex, (kernel::MutexRecord{0x14, 1, 1, static_cast<uint32_t>(-3)}));
+    EXPECT_EQ(mutex, (kernel::Words<kernel::MutexRecord>({0x14, 1, 1, static_cast<uint32_t>(-3)})));
 
     kernel::MailboxMessage m;
     ASSERT_EQ(kernel::ReadMailboxMessage(1, 2, m), 1);
-    EXPECT_EQ(m, (kernel::MailboxMessage{2, 2, 1, kernel::ReadMailboxMessageAddress(1, 2)}));
+    EXPECT_EQ(m, (kernel::Words<kernel::MailboxMessage>({2, 2, 1, kernel::Value(kernel::ReadMailboxMessageAddress(1, 2))})));
     EXPECT_EQ(kernel::ReadMailboxMessage(1, 3, m), 0);
     // Both messages' bodies lie in target memory.
-    EXPECT_EQ(textAt(fixture->generated().memory, kernel::ReadMailboxMessageAddress(1, 1), 16), "Normal from Main");
-    EXPECT_EQ(textAt(fixture->generated().memory, kernel::ReadMailboxMessageAddress(1, 2), 16), "Urgent: Sleeper!");
+    EXPECT_EQ(textAt(fixture->generated().memory, kernel::Value(kernel::ReadMailboxMessageAddress(1, 1)), 16), "Normal from Main");
+    EXPECT_EQ(textAt(fixture->generated().memory, kernel::Value(kernel::ReadMailboxMessageAddress(1, 2)), 16), "Urgent: Sleeper!");
     EXPECT_EQ(kernel::GetMailboxNotEmptySemaphore(1), 2u);
     EXPECT_EQ(kernel::GetPartitionNotEmptySemaphore(1), 2u);
     EXPECT_EQ(kernel::GetMutexNotBusySemaphore(1), 2u);
@@ -213,7 +214,7 @@ TEST_P(DemoKernel, WaitableObjects)
     kernel::PartitionStatistics ps;
     kernel::ResetPartitionStatistics(1);
     kernel::ReadPartitionStatistics(1, ps);
-    EXPECT_EQ(ps, (kernel::PartitionStatistics{0, 8}));
+    EXPECT_EQ(ps, (kernel::Words<kernel::PartitionStatistics>({0, 8})));
 
     const uint32_t buffer = builder->field(K::Queue, 1, 4);
     EXPECT_EQ(kernel::ReadQueueEntryAddress(1, 1), buffer + 4);
@@ -233,7 +234,7 @@ TEST_P(DemoKernel, WaitableObjects)
 
 TEST_P(DemoKernel, PipesThreadsLevelsTimers)
 {
-    uint32_t size = 0;
+    kernel::Word size;
     const uint32_t area = builder->field(K::Pipe, 1, 2) ? builder->structField(builder->objectLayout(K::Pipe), builder->objectAddress(K::Pipe, 1), 6) : 0;
     (void)area;
     // Full ring: index (3 - 2 + k - 1) mod 4, entries 10 + i in the size ring.
@@ -247,7 +248,7 @@ TEST_P(DemoKernel, PipesThreadsLevelsTimers)
     EXPECT_EQ(kernel::ReadPipeFreeBuffer(1, 3), 0u);
     kernel::PipeActions actions;
     kernel::ReadPipeActions(1, actions);
-    EXPECT_EQ(actions, (kernel::PipeActions{1, 2, static_cast<uint32_t>(-1), 0}));
+    EXPECT_EQ(actions, (kernel::Words<kernel::PipeActions>({1, 2, static_cast<uint32_t>(-1), 0})));
 
     kernel::ThreadRecord thread;
     kernel::ReadThreadRecord(4, thread);
@@ -255,7 +256,7 @@ TEST_P(DemoKernel, PipesThreadsLevelsTimers)
     EXPECT_EQ(thread[4], 0x00500000u + 4 * 0x40);
     kernel::ThreadGate gate{};
     kernel::ReadThreadGate(2, gate);
-    EXPECT_EQ(gate, (kernel::ThreadGate{6, 2, 4}));
+    EXPECT_EQ(gate, (kernel::Words<kernel::ThreadGate>({6, 2, 4})));
     EXPECT_EQ(kernel::ReadThreadArgAddress(3), 0x20300003u);
     EXPECT_EQ(kernel::ReadThreadEnvArgAddress(3), 0x20200003u);
     kernel::ThreadRunCount runs{};
@@ -265,7 +266,7 @@ TEST_P(DemoKernel, PipesThreadsLevelsTimers)
 
     kernel::EventSourceCounter counters[4];
     ASSERT_EQ(kernel::ReadEventSourceCounters(1, counters, 4), 2u);
-    EXPECT_EQ(counters[0], (kernel::EventSourceCounter{3, 1000, 0xFFF0, 1}));
+    EXPECT_EQ(counters[0], (kernel::Words<kernel::EventSourceCounter>({3, 1000, 0xFFF0, 1})));
     EXPECT_EQ(counters[1][3], 2u);
     kernel::CounterAlarm queued[4];
     ASSERT_EQ(kernel::ReadCounterAlarms(1, queued, 4), 2u);
@@ -274,14 +275,14 @@ TEST_P(DemoKernel, PipesThreadsLevelsTimers)
     EXPECT_EQ(queued[1][3], 1u);
     kernel::AlarmRecord alarm;
     kernel::ReadAlarmRecord(1, alarm);
-    EXPECT_EQ(alarm, (kernel::AlarmRecord{0, 25, 10, 100, 0, 0, static_cast<uint32_t>(builder->classNumber(K::Alarm)), 1, 1, 1}));
-    uint32_t tasks[4];
+    EXPECT_EQ(alarm, (kernel::Words<kernel::AlarmRecord>({0, 25, 10, 100, 0, 0, static_cast<uint32_t>(builder->classNumber(K::Alarm)), 1, 1, 1})));
+    kernel::Word tasks[4];
     ASSERT_EQ(kernel::ReadAlarmWaiters(2, tasks, 4), 1u);
     EXPECT_EQ(tasks[0], 4u);
     EXPECT_EQ(kernel::GetAlarmAbortedSemaphore(3), 2u);
     kernel::ExceptionRecord exception;
     kernel::ReadExceptionRecord(2, exception);
-    EXPECT_EQ(exception, (kernel::ExceptionRecord{0x8, 2, 0x42, builder->objectAddress(K::Exception, 1)}));
+    EXPECT_EQ(exception, (kernel::Words<kernel::ExceptionRecord>({0x8, 2, 0x42, builder->objectAddress(K::Exception, 1)})));
 }
 
 TEST_P(DemoKernel, Texts)
@@ -415,11 +416,11 @@ TEST_P(DemoKernel, LevelScheduleAndScheduledThreads)
 {
     kernel::LevelSchedule schedule;
     ASSERT_EQ(kernel::ReadLevelSchedule(1, schedule), 1);
-    EXPECT_EQ(schedule, (kernel::LevelSchedule{2, 3}));
+    EXPECT_EQ(schedule, (kernel::Words<kernel::LevelSchedule>({2, 3})));
     kernel::ScheduledThread scheduled[8];
     ASSERT_EQ(kernel::ReadLevelScheduledThreads(1, scheduled, 8), 2u);
-    EXPECT_EQ(scheduled[0], (kernel::ScheduledThread{1, 1, 0x10}));
-    EXPECT_EQ(scheduled[1], (kernel::ScheduledThread{2, 2, 0x10}));
+    EXPECT_EQ(scheduled[0], (kernel::Words<kernel::ScheduledThread>({1, 1, 0x10})));
+    EXPECT_EQ(scheduled[1], (kernel::Words<kernel::ScheduledThread>({2, 2, 0x10})));
     EXPECT_EQ(kernel::ReadLevelScheduledThreads(2, scheduled, 8), 0u); // FIFO levels list nothing
 }
 

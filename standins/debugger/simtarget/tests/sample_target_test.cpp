@@ -1,5 +1,6 @@
 // The demo target kept in samples/target: it loads, and the generator still makes exactly these files.
 #include "plugin/kernel/layout.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/memory_image.h"
 #include "plugin/kernel/object_classes.h"
 #include "plugin/kernel/object_readers.h"
@@ -72,10 +73,10 @@ TEST(SampleTarget, LoadsAndMatchesTheGenerator)
     };
     for (int k = 0; k < kernel::kObjectKindCount; ++k)
         kernel::EnsureClassRecord(kernel::ClassOf(static_cast<kernel::ObjectKind>(k)));
-    EXPECT_TRUE(inMemory(kernel::ReadMailboxMessageAddress(1, 1), 16));
-    EXPECT_TRUE(inMemory(kernel::ReadMailboxMessageAddress(1, 2), 16));
+    EXPECT_TRUE(inMemory(kernel::Value(kernel::ReadMailboxMessageAddress(1, 1)), 16));
+    EXPECT_TRUE(inMemory(kernel::Value(kernel::ReadMailboxMessageAddress(1, 2)), 16));
     for (uint32_t n = 1; n <= 6; ++n)
-        EXPECT_TRUE(inMemory(kernel::ReadTaskArgAddress(n), 4)) << n;
+        EXPECT_TRUE(inMemory(kernel::Value(kernel::ReadTaskArgAddress(n)), 4)) << n;
     EXPECT_NE(kernel::ReadTaskSemaphore(1), 0u);
     EXPECT_NE(kernel::GetPartitionNotEmptySemaphore(1), 0u);
     EXPECT_NE(kernel::GetMutexNotBusySemaphore(1), 0u);
