@@ -38,6 +38,9 @@ public:
     int ReadProjectApplications(int cpuIndex, const std::string& sectionName);
     // Writes the project file (only) to the project's path (a link's target) through a temporary file.
     int SaveProjectFile();
+    // The project file's bytes as SaveProjectFile would write them; false (after a message) when a name
+    // repeats or would not read back.
+    bool ProjectText(std::string& text) const;
 
 private:
     // A path field changed by RebaseFilePaths and its value before.

@@ -33,6 +33,17 @@ using testing::readFile;
 using testing::ScratchFolder;
 using testing::writeFile;
 
+// The console's save of every file, and a command's save of one file, through the one save.
+bool saveEveryFile(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config)
+{
+    return SaveProjectFiles(manager, project, config, SaveRequest{SaveRoad::Console, {}}) == SaveEnd::Saved;
+}
+
+bool saveOneFile(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config, SaveFile file)
+{
+    return SaveProjectFiles(manager, project, config, SaveRequest{SaveRoad::TreeNode, {file}}) == SaveEnd::Saved;
+}
+
 bool anyTemporaryFile(const std::string& folder)
 {
     for (const std::string& name : testing::folderListing(folder)) {
@@ -115,7 +126,7 @@ TEST_F(ProjectFileTest, TheDemoOpensSavesElsewhereAndOpensAgainUnchanged)
     fs::create_directories(target());
     fs::current_path(target());
     setText(project.path, target() + "/demo.omb");
-    ASSERT_EQ(SaveProjectFiles(manager, project, config), true) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(saveEveryFile(manager, project, config), true) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(testing::folderListing(target()),
               (std::vector<std::string>{"comms.cpu", "control.app", "demo.omb", "link.app", "main.cpu", "monitor.app"}));
     EXPECT_EQ(folderSnapshot(source()), untouched);
@@ -125,7 +136,7 @@ TEST_F(ProjectFileTest, TheDemoOpensSavesElsewhereAndOpensAgainUnchanged)
 
     // A second save writes the same bytes.
     const auto saved = folderSnapshot(target());
-    ASSERT_EQ(SaveProjectFiles(manager, other, config), true);
+    ASSERT_EQ(saveEveryFile(manager, other, config), true);
     EXPECT_EQ(folderSnapshot(target()), saved);
     EXPECT_TRUE(messages->texts().empty());
 }
@@ -212,7 +223,7 @@ TEST_F(ProjectFileTest, AnApplicationWithoutAFileTakesItsOptionsFromTheCpu)
     EXPECT_EQ(scratch.systemClockRateHz, 1000);
     EXPECT_EQ(scratch.extendedContext[0], 1);  // FPU's application default
     // Saving skips it (it has no file) and lists it without a path.
-    ASSERT_EQ(SaveProjectFiles(manager, project, config), true);
+    ASSERT_EQ(saveEveryFile(manager, project, config), true);
     EXPECT_NE(readFile(source() + "/demo.omb").find("Scratch=\r\n"), std::string::npos);
 }
 
@@ -231,7 +242,7 @@ TEST_F(ProjectFileTest, AFailureInTheMiddleOfTheSaveLeavesEveryFileAsItWasAndTel
     // Two objects whose names differ only in case would be merged by the reader.
     setText(control.classEntries[5].objects[1].name, "SEMTXDONE");
     control.edited = 1;
-    EXPECT_FALSE(SaveProjectFiles(manager, project, config));
+    EXPECT_FALSE(saveEveryFile(manager, project, config));
     EXPECT_EQ(messages->texts(), (std::vector<std::string>{"Unable to write application file control.app: the name "
                                                            "\"SEMTXDONE\" is used twice",
                                                            "Unable to write application file"}));
@@ -250,7 +261,7 @@ TEST_F(ProjectFileTest, AFailureInTheMiddleOfTheSaveLeavesEveryFileAsItWasAndTel
     setText(project.cpus[1].name, "MAIN");
     messages->clear();
     const auto second = folderSnapshot(source());
-    EXPECT_FALSE(WriteProjectFile(manager, project, config));
+    EXPECT_FALSE(saveOneFile(manager, project, config, {SaveFile::Project}));
     EXPECT_EQ(messages->texts().size(), 2u);
     EXPECT_EQ(folderSnapshot(source()), second);
 }
@@ -267,8 +278,8 @@ TEST_F(ProjectFileTest, ATemporaryFileThatCannotBeWrittenWholeSaysSo)
     small.rlim_cur = 256;
     void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool application = WriteApplicationFile(manager, project, project.cpus[0], project.cpus[0].applications[0]);
-    const bool projectFile = WriteProjectFile(manager, project, config);
+    const bool application = saveOneFile(manager, project, config, {SaveFile::Application, 0, 0});
+    const bool projectFile = saveOneFile(manager, project, config, {SaveFile::Project});
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(application);
@@ -298,7 +309,7 @@ TEST_F(ProjectFileTest, FilesTheUserMayNotWriteAreRefusedAlikeAndKeepTheirBytesA
         // Root may write any file, so the save runs as a user without special rights.
         const int result = korvane::testing::RunUnprivileged([&] {
             messages->clear();
-            const bool saved = SaveProjectFiles(manager, project, config);
+            const bool saved = saveEveryFile(manager, project, config);
             const std::vector<std::string> texts = messages->texts();
             if (saved)
                 return 1;
@@ -332,7 +343,7 @@ TEST_F(ProjectFileTest, SavingALinkWritesItsTargetAndKeepsTheLink)
     ASSERT_EQ(::chmod((real + "/control.app").c_str(), 0640), 0);
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
     setText(project.cpus[0].applications[0].description, "through the link");
-    ASSERT_TRUE(SaveProjectFiles(manager, project, config)) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(saveEveryFile(manager, project, config)) << ::testing::PrintToString(messages->texts());
     for (const char* name : {"control.app", "main.cpu"})
         EXPECT_TRUE(fs::is_symlink(source() + "/" + name)) << name;
     EXPECT_NE(readFile(real + "/control.app").find("Description=through the link"), std::string::npos);
@@ -353,7 +364,7 @@ TEST_F(ProjectFileTest, SaveAsIntoAnotherFolderReopensEqual)
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../../a/main.cpu");
     EXPECT_EQ(textOf(project.cpus[1].applications[0].path), "../../a/link.app");
     // Later saves of the kernel and application files still reach the files in the first folder.
-    ASSERT_TRUE(SaveProjectFiles(manager, project, config)) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(saveEveryFile(manager, project, config)) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(testing::folderListing(target() + "/deeper"), std::vector<std::string>{"demo.omb"});
 
     ASSERT_EQ(open(other, copy), 1) << ::testing::PrintToString(messages->texts());
@@ -503,7 +514,7 @@ TEST_F(ProjectFileTest, ClassesWithoutOrSharingATagSaveAndReadBackTheirUserTexts
     UserTextStore before(*control.userTexts);
     control.userTexts->block(0).include = {"#include \"kept.h\""};
     control.edited = 1;
-    ASSERT_TRUE(WriteApplicationFile(manager, project, main, control)) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(saveOneFile(manager, project, config, {SaveFile::Application, 0, 0})) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(control.edited, 0);
 
     ApplicationRecord reread{};

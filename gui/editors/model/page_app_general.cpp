@@ -9,6 +9,7 @@
 #include "engine/project/application_file.h"
 #include "engine/project/application_names.h"
 #include "engine/project/name_rules.h"
+#include "engine/project/project_save.h"
 #include "engine/project/save_with_one_message.h"
 #include "engine/records/field_descriptions.h"
 #include "engine/records/text_field.h"
@@ -293,6 +294,33 @@ void AppGeneralPage::loadFile(ViewState& state)
         m_context.hooks.rebuildTree();
 }
 
+engine::SaveEnd AppGeneralPage::saveThroughProject()
+{
+    engine::ProjectRecord* project = m_context.project;
+    engine::CpuRecord* cpu = m_context.cpu;
+    engine::ApplicationRecord* app = m_context.application;
+    const bool inProject = project && cpu && app && m_context.config && project->cpus && cpu >= project->cpus &&
+                           cpu < project->cpus + project->cpuCount && cpu->applications &&
+                           app >= cpu->applications && app < cpu->applications + cpu->applicationCount;
+    if (!inProject) {
+        // An application the project does not hold yet: its file is the only file it has.
+        engine::ApplicationFile file(nullptr, project, cpu, app);
+        return engine::SaveWithOneMessage("application file", engine::textString(application().path),
+                                          [&] { return file.Write() != 0; });
+    }
+    // The page's Save writes the application's file, edited or not, with whatever must go with it.
+    const int32_t edited = app->edited;
+    app->edited = 1;
+    engine::ProjectManager manager;
+    const engine::SaveRequest request{engine::SaveRoad::Page,
+                                      {{engine::SaveFile::Application, static_cast<int32_t>(cpu - project->cpus),
+                                        static_cast<int32_t>(app - cpu->applications)}}};
+    const engine::SaveEnd end = engine::SaveProjectFiles(manager, *project, *m_context.config, request);
+    if (end != engine::SaveEnd::Saved)
+        app->edited = edited;
+    return end;
+}
+
 void AppGeneralPage::saveFile(ViewState& state, bool choose)
 {
     // The file holds what OK would keep: every check OK runs comes first, and a refusal writes nothing.
@@ -303,10 +331,7 @@ void AppGeneralPage::saveFile(ViewState& state, bool choose)
     }
     engine::ApplicationFile file(nullptr, m_context.project, m_context.cpu, m_context.application);
     if (!choose) {
-        const std::string named = engine::textString(application().path);
-        if (engine::SaveWithOneMessage("application file", named, [&] { return file.Write() != 0; }) ==
-                engine::SaveEnd::Saved &&
-            m_context.transaction)
+        if (saveThroughProject() == engine::SaveEnd::Saved && m_context.transaction)
             m_context.transaction->noteFileWritten();
         if (m_context.hooks.refreshTreeLabels)
             m_context.hooks.refreshTreeLabels();

@@ -152,8 +152,8 @@ void CpuGeneralPage::onFile(ViewState& state, int id)
     if (id != Load && m_project != nullptr && !m_params.newCpu && !m_transaction.projectKeeps(*m_project))
         return;
     if (id == Save) {
-        engine::SaveWithOneMessage("kernel file", engine::textString(kernel().kernelPath),
-                                   [&] { return m_transaction.saveKernel(m_params.newCpu ? nullptr : m_project); });
+        // The save reports its own failure, in one box.
+        m_transaction.saveKernel(m_params.newCpu ? nullptr : m_project);
         return;
     }
     // A file the project keeps for another CPU, an application or itself is neither read nor written here:
