@@ -197,6 +197,7 @@ public:
     NamesGiven& operator=(const NamesGiven&) = delete;
 
     void named(const SaveFile& file) { m_named.push_back(file); }
+    bool holds(const SaveFile& file) const { return HoldsFile(m_named, file); }
     bool any() const { return !m_named.empty(); }
     void keep() { m_kept = true; }
 
@@ -253,8 +254,7 @@ std::vector<SaveFile> EditedFiles(const ProjectRecord& project)
         }
     }
     for (int32_t c = 0; c < cpuCountOf(project); ++c) {
-        const KernelRecord& kernel = project.cpus[c].kernel;
-        if (kernel.edited || (kernel.kernelPath[0] == '\0' && kernel.writable))
+        if (project.cpus[c].kernel.edited)
             files.push_back({SaveFile::Kernel, c, -1});
     }
     if (project.edited)
@@ -383,37 +383,55 @@ SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, Config
             return SaveEnd::Failed;
         }
     }
-    const SaveFile& first = asked.front();
-    const std::string what = first.kind == SaveFile::Project  ? "project file"
-                             : first.kind == SaveFile::Kernel ? "kernel file"
-                                                              : "application file";
     const bool choosingProject = asName || projectPath.empty();
     const ProjectCheckedScope checked(project);
+    // Each file is written through its writer; a command's save tells the user of a failed file in one box
+    // that names it and says why (the console's keeps the writers' own lines).
+    bool cancelled = false;
+    const auto writeOne = [&](const SaveFile& file, const std::function<bool()>& writer) {
+        if (request.road == SaveRoad::Console)
+            return writer();
+        const std::string what = file.kind == SaveFile::Project  ? "project file"
+                                 : file.kind == SaveFile::Kernel ? "kernel file"
+                                                                 : "application file";
+        const bool choosing = file.kind == SaveFile::Project && choosingProject;
+        // A file named by this save is named in full, as the user chose it.
+        const std::string path = choosing            ? std::string()
+                                 : names.holds(file) ? ResolvePath(SaveFilePath(project, file))
+                                                     : SaveFilePath(project, file);
+        const SaveEnd end = SaveWithOneMessage(what, path, writer, names.holds(file));
+        cancelled = cancelled || end == SaveEnd::Cancelled;
+        return end == SaveEnd::Saved;
+    };
     const auto write = [&] {
         bool saved = true;
         for (const SaveFile& file : files) {
-            if (!saved && request.failedFiles == nullptr)
+            // Save All and the console's save try every file, so that each failure is told at once.
+            if (!saved && request.failedFiles == nullptr && request.road != SaveRoad::Console)
                 break;
             bool written = true;
             switch (file.kind) {
-            case SaveFile::Application: {
-                CpuRecord& cpu = project.cpus[file.cpu];
-                written = writeApplicationFile(manager, project, cpu, cpu.applications[file.application]);
+            case SaveFile::Application:
+                written = writeOne(file, [&] {
+                    CpuRecord& cpu = project.cpus[file.cpu];
+                    return writeApplicationFile(manager, project, cpu, cpu.applications[file.application]);
+                });
                 break;
-            }
             case SaveFile::Kernel:
-                written = writeCpuFile(project, config, project.cpus[file.cpu]);
+                written = writeOne(file, [&] { return writeCpuFile(project, config, project.cpus[file.cpu]); });
                 break;
             case SaveFile::Project:
                 if (projectHere && !projectPath.empty())
-                    written = writeProjectFile(manager, project, config);
+                    written = writeOne(file, [&] { return writeProjectFile(manager, project, config); });
                 if (written && choosingProject) {
-                    std::string chosen;
-                    written = manager.SaveProjectFileAs(project, config, &chosen) == 1 && !chosen.empty();
+                    written = writeOne(file, [&] {
+                        std::string chosen;
+                        return manager.SaveProjectFileAs(project, config, &chosen) == 1 && !chosen.empty();
+                    });
                 }
                 break;
             }
-            if (!written && request.failedFiles != nullptr) {
+            if (!written && !cancelled && request.failedFiles != nullptr) {
                 const std::string path = SaveFilePath(project, file);
                 request.failedFiles->push_back(path.empty() ? SaveFileName(project, file) : path);
             }
@@ -421,14 +439,9 @@ SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, Config
         }
         return saved;
     };
-    SaveEnd end = SaveEnd::Failed;
-    if (roadNamesItsFiles(request.road)) {
-        const std::string path = choosingProject && first.kind == SaveFile::Project ? std::string()
-                                                                                   : SaveFilePath(project, first);
-        end = SaveWithOneMessage(what, path, [&] { return saveFilesTogether(project, write); });
-    } else {
-        end = saveFilesTogether(project, write) ? SaveEnd::Saved : SaveEnd::Failed;
-    }
+    const SaveEnd end = saveFilesTogether(project, write) ? SaveEnd::Saved
+                        : cancelled                       ? SaveEnd::Cancelled
+                                                          : SaveEnd::Failed;
     if (end == SaveEnd::Saved)
         names.keep();
     return end;

@@ -47,8 +47,9 @@ struct SaveRequest {
 SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config,
                          const SaveRequest& request);
 
-// The files that differ from disk: each edited application (CPU by CPU), each edited kernel or kernel of a
-// new CPU (writable, without a name), and the project when edited.
+// The files that differ from disk: each edited application (CPU by CPU), each edited kernel, and the
+// project when edited. A file listed without a name that nobody edited is listed so again: the open gives
+// it its defaults.
 std::vector<SaveFile> EditedFiles(const ProjectRecord& project);
 
 // The edited files in the groups they are saved in, in the order EditedFiles gives: a file alone when what

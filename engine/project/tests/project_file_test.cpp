@@ -243,9 +243,9 @@ TEST_F(ProjectFileTest, AFailureInTheMiddleOfTheSaveLeavesEveryFileAsItWasAndTel
     setText(control.classEntries[5].objects[1].name, "SEMTXDONE");
     control.edited = 1;
     EXPECT_FALSE(saveEveryFile(manager, project, config));
+    // The save's judge builds every file first: the refusal is its one message.
     EXPECT_EQ(messages->texts(), (std::vector<std::string>{"Unable to write application file control.app: the name "
-                                                           "\"SEMTXDONE\" is used twice",
-                                                           "Unable to write application file"}));
+                                                           "\"SEMTXDONE\" is used twice"}));
     // The files are saved as one: the files written before the refusal and after it are not put in place
     // either, and every edited mark stays.
     EXPECT_EQ(folderSnapshot(source()), before);
@@ -262,7 +262,7 @@ TEST_F(ProjectFileTest, AFailureInTheMiddleOfTheSaveLeavesEveryFileAsItWasAndTel
     messages->clear();
     const auto second = folderSnapshot(source());
     EXPECT_FALSE(saveOneFile(manager, project, config, {SaveFile::Project}));
-    EXPECT_EQ(messages->texts().size(), 2u);
+    EXPECT_EQ(messages->texts().size(), 1u);
     EXPECT_EQ(folderSnapshot(source()), second);
 }
 
@@ -284,15 +284,14 @@ TEST_F(ProjectFileTest, ATemporaryFileThatCannotBeWrittenWholeSaysSo)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(application);
     EXPECT_FALSE(projectFile);
+    // One box per file, naming it and why.
     EXPECT_EQ(messages->texts(),
               (std::vector<std::string>{"Unable to write application file control.app: its new version cannot be written "
                                         "(File too large)",
-                                        "Unable to write application file",
-                                        "Unable to write project file " + source() + "/demo.omb: its new version cannot be written (File too large)",
-                                        "Error writing project"}));
-    // The file's own message carries the program's title; the summary of the save step is a file error.
-    ASSERT_EQ(messages->boxes().size(), 4u);
-    EXPECT_EQ(messages->boxes()[0].caption, "OMBAgen");
+                                        "Error writing project " + source() + "/demo.omb: its new version cannot be "
+                                                                               "written (File too large)"}));
+    ASSERT_EQ(messages->boxes().size(), 2u);
+    EXPECT_EQ(messages->boxes()[0].caption, "File I/O Error");
     EXPECT_EQ(messages->boxes()[1].caption, "File I/O Error");
     EXPECT_EQ(folderSnapshot(source()), before);
 }
