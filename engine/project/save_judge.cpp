@@ -170,6 +170,9 @@ std::string StandingOpenProblem(ProjectManager& manager, ProjectRecord& project,
     ProjectManager::ResetProject(opened, true);
     std::string problem;
     {
+        // The project's files are read from its folder, as the open reads them.
+        const std::string folder = GetCurrentDirectoryText();
+        SetCurrentDirectoryText(DirectoryOfPath(path));
         QuietMessages quiet;
         ProjectFile reader(&manager, &opened, &config);
         if (reader.ReadProjectFile(path) != 1) {
@@ -177,6 +180,7 @@ std::string StandingOpenProblem(ProjectManager& manager, ProjectRecord& project,
             if (problem.empty())
                 problem = "Unable to load project file " + path;
         }
+        SetCurrentDirectoryText(folder);
     }
     ProjectManager::FreeProject(opened);
     return problem;

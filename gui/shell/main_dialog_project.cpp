@@ -86,32 +86,43 @@ int CMainDialog::PromptSaveChanges(bool ask, bool saveWhenNotAsking, engine::Sav
     if (!ask)
         return !saveWhenNotAsking || saveFiles(engine::SaveRoad::All, {}) == SaveResult::Saved ? 1 : 0;
     // The edited files in the groups they open in, each asked about once: a file alone, or the files that
-    // open only together as one question and one save. A failed save or Cancel stops the questions and
-    // the program stays open with the edits.
-    for (const std::vector<engine::SaveFile>& group : engine::EditedFilesByGroup(*m_manager, m_project, m_config)) {
-        // A file an earlier Yes wrote with its own group is asked about no more.
-        std::vector<engine::SaveFile> left;
-        for (const engine::SaveFile& file : group) {
-            if (engine::HoldsFile(engine::EditedFiles(m_project), file))
-                left.push_back(file);
+    // open only together as one question and one save. After a Yes the groups are judged again on what is
+    // now on disk (a file just named makes the project file differ from it). A failed save or Cancel stops
+    // the questions and the program stays open with the edits.
+    std::vector<engine::SaveFile> declined;  // answered, Yes or No
+    for (bool again = true; again;) {
+        again = false;
+        for (const std::vector<engine::SaveFile>& group :
+             engine::EditedFilesByGroup(*m_manager, m_project, m_config)) {
+            std::vector<engine::SaveFile> left;
+            for (const engine::SaveFile& file : group) {
+                if (!engine::HoldsFile(declined, file))
+                    left.push_back(file);
+            }
+            if (left.empty())
+                continue;
+            std::vector<std::string> names;
+            for (const engine::SaveFile& file : left)
+                names.push_back(engine::SaveFileName(m_project, file));
+            const engine::SaveFile::Kind kind = left.size() == 1 ? left.front().kind : engine::SaveFile::Project;
+            const std::string caption = kind == engine::SaveFile::Application ? "Application has been edited"
+                                        : kind == engine::SaveFile::Kernel    ? "Kernel (CPU) has been edited"
+                                                                              : "Project has been edited";
+            std::string text = "Save " + engine::JoinedNames(names) + " to disk?";
+            if (left.size() > 1)
+                text += "\n\nThey open only together: they are saved, or left as they are, as one.";
+            const int answer = askSave(text, caption);
+            if (answer == platform::IdCancel)
+                return 0;
+            // A file answered is asked about no more (a kernel whose file forbids saving stays edited).
+            declined.insert(declined.end(), left.begin(), left.end());
+            if (answer != platform::IdYes)
+                continue;
+            if (saveFiles(road, left) != SaveResult::Saved)
+                return 0;
+            again = true;
+            break;
         }
-        if (left.empty())
-            continue;
-        std::vector<std::string> names;
-        for (const engine::SaveFile& file : left)
-            names.push_back(engine::SaveFileName(m_project, file));
-        const engine::SaveFile::Kind kind = left.size() == 1 ? left.front().kind : engine::SaveFile::Project;
-        const std::string caption = kind == engine::SaveFile::Application ? "Application has been edited"
-                                    : kind == engine::SaveFile::Kernel    ? "Kernel (CPU) has been edited"
-                                                                          : "Project has been edited";
-        std::string text = "Save " + engine::JoinedNames(names) + " to disk?";
-        if (left.size() > 1)
-            text += "\n\nThey open only together: they are saved, or left as they are, as one.";
-        const int answer = askSave(text, caption);
-        if (answer == platform::IdCancel)
-            return 0;
-        if (answer == platform::IdYes && saveFiles(road, left) != SaveResult::Saved)
-            return 0;
     }
     return 1;
 }
