@@ -178,35 +178,6 @@ bool roadNamesItsFiles(SaveRoad road)
     return road != SaveRoad::All && road != SaveRoad::Console;
 }
 
-// The path fields the save named, put back when it ends without saving.
-class NamesGiven {
-public:
-    explicit NamesGiven(ProjectRecord& project) : m_project(project) {}
-    ~NamesGiven()
-    {
-        if (m_kept)
-            return;
-        for (const SaveFile& file : m_named) {
-            if (file.kind == SaveFile::Kernel)
-                setText(m_project.cpus[file.cpu].kernel.kernelPath, std::string());
-            else if (file.kind == SaveFile::Application)
-                setText(m_project.cpus[file.cpu].applications[file.application].path, std::string());
-        }
-    }
-    NamesGiven(const NamesGiven&) = delete;
-    NamesGiven& operator=(const NamesGiven&) = delete;
-
-    void named(const SaveFile& file) { m_named.push_back(file); }
-    bool holds(const SaveFile& file) const { return HoldsFile(m_named, file); }
-    bool any() const { return !m_named.empty(); }
-    void keep() { m_kept = true; }
-
-private:
-    ProjectRecord& m_project;
-    std::vector<SaveFile> m_named;
-    bool m_kept = false;
-};
-
 // Asks a name for a kernel or application file; the path kept is relative to the project's folder.
 // Cancelled or Failed (the choice refused, or too long) when none was given.
 SaveEnd chooseName(ProjectRecord& project, const SaveFile& file)
@@ -240,6 +211,52 @@ SaveEnd chooseName(ProjectRecord& project, const SaveFile& file)
     project.edited = 1; // the project file names the new file
     return SaveEnd::Saved;
 }
+
+// The path fields the save named, put back as they were when it ends without saving.
+class NamesGiven {
+public:
+    explicit NamesGiven(ProjectRecord& project) : m_project(project), m_projectEdited(project.edited) {}
+    ~NamesGiven()
+    {
+        if (m_kept || m_named.empty())
+            return;
+        m_project.edited = m_projectEdited;
+        for (const auto& [file, previous] : m_named) {
+            if (file.kind == SaveFile::Kernel)
+                setText(m_project.cpus[file.cpu].kernel.kernelPath, previous);
+            else if (file.kind == SaveFile::Application)
+                setText(m_project.cpus[file.cpu].applications[file.application].path, previous);
+        }
+    }
+    NamesGiven(const NamesGiven&) = delete;
+    NamesGiven& operator=(const NamesGiven&) = delete;
+
+    // Asks the file's new name (chooseName), keeping the name it had.
+    SaveEnd name(const SaveFile& file)
+    {
+        const std::string previous = SaveFilePath(m_project, file);
+        const SaveEnd end = chooseName(m_project, file);
+        if (end == SaveEnd::Saved)
+            m_named.emplace_back(file, previous);
+        return end;
+    }
+    bool any() const { return !m_named.empty(); }
+    bool holds(const SaveFile& file) const
+    {
+        for (const auto& named : m_named) {
+            if (named.first == file)
+                return true;
+        }
+        return false;
+    }
+    void keep() { m_kept = true; }
+
+private:
+    ProjectRecord& m_project;
+    int32_t m_projectEdited;
+    std::vector<std::pair<SaveFile, std::string>> m_named;
+    bool m_kept = false;
+};
 
 } // namespace
 
@@ -338,6 +355,12 @@ SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, Config
     if (asked.empty())
         return SaveEnd::Saved;
     const std::string projectPath = textString(project.path);
+    // A page's Save As names its file first; everything after judges the file under its new name.
+    NamesGiven names(project);
+    if (request.newName && asked.front().kind != SaveFile::Project) {
+        if (const SaveEnd chosen = names.name(asked.front()); chosen != SaveEnd::Saved)
+            return chosen;
+    }
     // The project is checked once, before any file is written.
     if (const std::string problem = ProjectCheckProblem(project); !problem.empty()) {
         showFileError(formatMessage("Unable to write project file %s: %s", projectPath, problem));
@@ -369,13 +392,11 @@ SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, Config
             return SaveEnd::Cancelled;
     }
     // Every file of the save without a name is given one first.
-    NamesGiven names(project);
     for (const SaveFile& file : files) {
-        if (file.kind == SaveFile::Project || !SaveFilePath(project, file).empty())
+        if (file.kind == SaveFile::Project || !SaveFilePath(project, file).empty() || names.holds(file))
             continue;
-        if (const SaveEnd chosen = chooseName(project, file); chosen != SaveEnd::Saved)
+        if (const SaveEnd chosen = names.name(file); chosen != SaveEnd::Saved)
             return chosen;
-        names.named(file);
     }
     if (names.any()) {
         if (const std::string refused = StandingOpenProblem(manager, project, config, files); !refused.empty()) {
@@ -445,6 +466,24 @@ SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, Config
     if (end == SaveEnd::Saved)
         names.keep();
     return end;
+}
+
+SaveEnd SaveFileOutsideProject(CpuRecordHandler& handler, const ProjectRecord* project, bool newName,
+                               std::string* chosen)
+{
+    const std::string path = newName ? std::string() : textString(handler.GetKernelRecord()->kernelPath);
+    return SaveWithOneMessage("kernel file", path, [&] {
+        return newName ? handler.ChooseAndWriteKernel(chosen, project) : handler.SaveKernel();
+    });
+}
+
+SaveEnd SaveFileOutsideProject(ProjectRecord* project, CpuRecord& cpu, ApplicationRecord& application,
+                               bool newName, std::string* chosen)
+{
+    ApplicationFile file(nullptr, project, &cpu, &application);
+    const std::string path = newName ? std::string() : textString(application.path);
+    return SaveWithOneMessage("application file", path,
+                              [&] { return (newName ? file.ChooseAndWrite(chosen) : file.Write()) != 0; });
 }
 
 }  // namespace engine

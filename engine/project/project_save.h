@@ -14,8 +14,11 @@
 
 namespace engine {
 
+class CpuRecordHandler;
 class ProjectManager;
+struct ApplicationRecord;
 struct ConfigRecord;
+struct CpuRecord;
 struct ProjectRecord;
 
 // One file of the project: the project file, a CPU's kernel file or an application's file.
@@ -39,6 +42,9 @@ struct SaveRequest {
     // When given, every file is tried even after one failed (nothing is put in place then), and each that
     // failed is named here (its path, or its name when it has none): Save All names them all at once.
     std::vector<std::string>* failedFiles = nullptr;
+    // The first file is given a new name before anything is judged (a page's Save As): the name is asked,
+    // kept relative to the project's folder, and refused when the project lists the file for something else.
+    bool newName = false;
 };
 
 // Saves the files the request names and every file that must go with them (see above). Saved once every
@@ -46,6 +52,14 @@ struct SaveRequest {
 // Failed after a message: in both cases every file on disk and every mark and name in memory is as it was.
 SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config,
                          const SaveRequest& request);
+
+// The file of a CPU or an application that no project holds yet (its sheet's Save or Save As while it is
+// being added): its only file, written alone, after a name is asked when `newName`. `chosen` gets the name
+// chosen (native, as the user gave it).
+SaveEnd SaveFileOutsideProject(CpuRecordHandler& handler, const ProjectRecord* project, bool newName,
+                               std::string* chosen);
+SaveEnd SaveFileOutsideProject(ProjectRecord* project, CpuRecord& cpu, ApplicationRecord& application,
+                               bool newName, std::string* chosen);
 
 // The files that differ from disk: each edited application (CPU by CPU), each edited kernel, and the
 // project when edited. A file listed without a name that nobody edited is listed so again: the open gives

@@ -11,7 +11,6 @@
 #include "engine/ops/cpu_record_handler.h"
 #include "engine/ops/project_manager.h"
 #include "engine/project/project_save.h"
-#include "engine/project/save_with_one_message.h"
 #include "engine/records/model_bounds.h"
 #include "engine/records/text_field.h"
 #include "engine/sectioned/sectioned_file.h"
@@ -167,16 +166,16 @@ bool CpuSheetTransaction::projectKeeps(const engine::ProjectRecord& project)
     return withChangeApplied([&] { return projectKeepsEdit(project); });
 }
 
-bool CpuSheetTransaction::saveKernel(engine::ProjectRecord* project)
+bool CpuSheetTransaction::saveKernel(engine::ProjectRecord* project, bool newCpu, bool newName, std::string* chosen)
 {
     engine::CpuRecord* cpu = m_handler.GetCpuRecord();
     engine::ConfigRecord* config = m_handler.GetConfigRecord();
-    const bool inProject = project && cpu && config && project->cpus && cpu >= project->cpus &&
+    const bool inProject = !newCpu && project && cpu && config && project->cpus && cpu >= project->cpus &&
                            cpu < project->cpus + project->cpuCount;
     if (!inProject) {
         // A CPU the project does not hold yet: its kernel file is the only file it has.
-        const bool saved = engine::SaveWithOneMessage("kernel file", engine::textString(kernel().kernelPath),
-                                                      [&] { return m_handler.SaveKernel(); }) == engine::SaveEnd::Saved;
+        const bool saved =
+            engine::SaveFileOutsideProject(m_handler, project, newName, chosen) == engine::SaveEnd::Saved;
         m_fileWritten = m_fileWritten || saved;
         return saved;
     }
@@ -198,8 +197,9 @@ bool CpuSheetTransaction::saveKernel(engine::ProjectRecord* project)
             marked.push_back(cpu->applications[a].edited);
         const int32_t projectMarked = project->edited;
         engine::ProjectManager manager;
-        const engine::SaveRequest request{
+        engine::SaveRequest request{
             engine::SaveRoad::Page, {{engine::SaveFile::Kernel, static_cast<int32_t>(cpu - project->cpus), -1}}};
+        request.newName = newName;
         done = engine::SaveProjectFiles(manager, *project, *config, request) == engine::SaveEnd::Saved;
         if (!done) {
             project->edited = projectEdited;

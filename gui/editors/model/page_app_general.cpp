@@ -294,7 +294,7 @@ void AppGeneralPage::loadFile(ViewState& state)
         m_context.hooks.rebuildTree();
 }
 
-engine::SaveEnd AppGeneralPage::saveThroughProject()
+engine::SaveEnd AppGeneralPage::saveThroughProject(bool newName, std::string& chosen)
 {
     engine::ProjectRecord* project = m_context.project;
     engine::CpuRecord* cpu = m_context.cpu;
@@ -302,19 +302,16 @@ engine::SaveEnd AppGeneralPage::saveThroughProject()
     const bool inProject = project && cpu && app && m_context.config && project->cpus && cpu >= project->cpus &&
                            cpu < project->cpus + project->cpuCount && cpu->applications &&
                            app >= cpu->applications && app < cpu->applications + cpu->applicationCount;
-    if (!inProject) {
-        // An application the project does not hold yet: its file is the only file it has.
-        engine::ApplicationFile file(nullptr, project, cpu, app);
-        return engine::SaveWithOneMessage("application file", engine::textString(application().path),
-                                          [&] { return file.Write() != 0; });
-    }
+    if (!inProject)
+        return engine::SaveFileOutsideProject(project, *cpu, *app, newName, &chosen);
     // The page's Save writes the application's file, edited or not, with whatever must go with it.
     const int32_t edited = app->edited;
     app->edited = 1;
     engine::ProjectManager manager;
-    const engine::SaveRequest request{engine::SaveRoad::Page,
-                                      {{engine::SaveFile::Application, static_cast<int32_t>(cpu - project->cpus),
-                                        static_cast<int32_t>(app - cpu->applications)}}};
+    engine::SaveRequest request{engine::SaveRoad::Page,
+                                {{engine::SaveFile::Application, static_cast<int32_t>(cpu - project->cpus),
+                                  static_cast<int32_t>(app - cpu->applications)}}};
+    request.newName = newName;
     const engine::SaveEnd end = engine::SaveProjectFiles(manager, *project, *m_context.config, request);
     if (end != engine::SaveEnd::Saved)
         app->edited = edited;
@@ -329,20 +326,23 @@ void AppGeneralPage::saveFile(ViewState& state, bool choose)
         requestFocus(outcome.focusId);
         return;
     }
-    engine::ApplicationFile file(nullptr, m_context.project, m_context.cpu, m_context.application);
-    if (!choose) {
-        if (saveThroughProject() == engine::SaveEnd::Saved && m_context.transaction)
-            m_context.transaction->noteFileWritten();
+    std::string path;
+    if (saveThroughProject(choose, path) != engine::SaveEnd::Saved) {
         if (m_context.hooks.refreshTreeLabels)
             m_context.hooks.refreshTreeLabels();
         return;
     }
-    std::string path;
-    if (engine::SaveWithOneMessage("application file", std::string(),
-                                   [&] { return file.ChooseAndWrite(&path) != 0; }) != engine::SaveEnd::Saved)
-        return;
     if (m_context.transaction)
         m_context.transaction->noteFileWritten();
+    if (path.empty()) {
+        // Saved under its name, or under the name the project's save asked.
+        state[FilePath].text = engine::textString(application().path);
+        updateButtonStates(state);
+        if (m_context.hooks.refreshTreeLabels)
+            m_context.hooks.refreshTreeLabels();
+        return;
+    }
+    // An application the project does not hold yet keeps the name chosen, relative to the project.
     const std::string relative = ProjectRelativePath(m_context.project, path);
     if (!engine::textFits(application().path, relative)) {
         pageMessage("The application file's path is too long", "File I/O Error");

@@ -69,8 +69,9 @@ private:
     bool switchAll(int id, ViewState& state);
     void loadFile(ViewState& state);
     void saveFile(ViewState& state, bool choose);
-    // The page's Save of the application's file, with the files that must go with it.
-    engine::SaveEnd saveThroughProject();
+    // The page's Save (or, with newName, Save As) of the application's file, with the files that must go
+    // with it; `chosen` gets a name chosen for an application the project does not hold yet.
+    engine::SaveEnd saveThroughProject(bool newName, std::string& chosen);
 };
 
 class AppClassPage : public ApplicationPage {
