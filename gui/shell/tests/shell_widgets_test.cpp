@@ -50,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -1258,6 +1259,286 @@ TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhatever
         }
     }
     std::printf("[ walked %d journeys and answers at Exit through the program ]\n", walked);
+}
+
+// ---- every command that writes, after a model change
+
+// The demo's six files copied into `folder`.
+void copyDemo(const std::string& demo, const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"})
+        std::filesystem::copy_file(demo + "/" + name, folder + "/" + name);
+}
+
+bool runShell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+// The first window of `child` named by `pattern` once it shows ("" when none came).
+std::string shownWindowOf(pid_t child, const std::string& pattern)
+{
+    std::string found;
+    waitLongFor([&] {
+        const std::vector<std::string> windows = windowsOf(child, pattern);
+        found = windows.empty() ? std::string() : windows.front();
+        return !found.empty();
+    });
+    return found;
+}
+
+// Main's model changed to the other model and kept with OK, through the CPU sheet at its default layout.
+bool changeMainsModel(pid_t child, const std::string& window)
+{
+    if (!runShell("xdotool windowactivate --sync " + window +
+                  " && xdotool key --clearmodifiers --delay 150 Escape Down alt+e c"))
+        return false;
+    const std::string sheet = shownWindowOf(child, "^CPU Properties$");
+    if (sheet.empty() || !runShell("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
+                                   " 250 112 click 1 sleep 0.5 key Down Return"))
+        return false;
+    const std::string confirm = shownWindowOf(child, "^Confirm Change$");
+    return !confirm.empty() && runShell("xdotool windowactivate --sync " + confirm + " key y") &&
+           runShell("xdotool windowactivate --sync " + sheet + " key Return") &&
+           waitLongFor([&] { return windowsOf(child, "^CPU Properties$").empty(); });
+}
+
+// Right-clicks the point (x, y) of the window's area, as the tree's and the list's context menus are reached.
+bool rightClickAt(const std::string& window, int x, int y)
+{
+    std::istringstream lines(commandOutput("xdotool getwindowgeometry --shell " + window));
+    int left = -1;
+    int top = -1;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0)
+            left = std::atoi(line.c_str() + 2);
+        if (line.rfind("Y=", 0) == 0)
+            top = std::atoi(line.c_str() + 2);
+    }
+    return left >= 0 && top >= 0 &&
+           runShell("xdotool windowactivate --sync " + window + " mousemove " + std::to_string(left + x) + " " +
+                    std::to_string(top + y) + " click 3");
+}
+
+// The questions a save puts, by their captions.
+constexpr const char* kSaveQuestions =
+    "^(Files saved together|Application has been edited|Kernel \\(CPU\\) has been edited|Project has been edited)$";
+
+// Whether the program has ended; its exit status in `status` then.
+bool ended(pid_t child, int& status)
+{
+    return ::waitpid(child, &status, WNOHANG) == child;
+}
+
+// Answers the save questions of `child` with `answers` in turn (then No) until `done` holds of the answers
+// given so far; a request for a
+// project file's name gets `projectName`, the close question Yes. The answers given, in order.
+std::string answerUntil(pid_t child, const std::string& answers, const std::string& projectName,
+                        const std::function<bool(const std::string& given)>& done)
+{
+    std::string given;
+    waitLongFor([&] {
+        if (done(given))
+            return true;
+        if (const std::vector<std::string> close = windowsOf(child, "^Closing Project$"); !close.empty()) {
+            runShell("xdotool windowactivate --sync " + close.front() + " key y");
+            return false;
+        }
+        if (const std::vector<std::string> chooser = windowsOf(child, "^Choose File for Project"); !chooser.empty()) {
+            runShell("xdotool windowactivate --sync " + chooser.front() + " key --delay 50 ctrl+a && xdotool type '" +
+                     projectName + "' && xdotool key Return");
+            waitLongFor([&] { return windowsOf(child, "^Choose File for Project").empty(); });
+            return false;
+        }
+        const std::vector<std::string> questions = windowsOf(child, kSaveQuestions);
+        if (questions.empty())
+            return false;
+        const char answer = given.size() < answers.size() ? answers[given.size()] : 'n';
+        if (runShell("xdotool windowactivate --sync " + questions.front() + " key " + std::string(1, answer))) {
+            given += answer;
+            // The next question comes once this one has gone.
+            waitLongFor([&] {
+                const std::vector<std::string> now = windowsOf(child, kSaveQuestions);
+                return std::find(now.begin(), now.end(), questions.front()) == now.end();
+            });
+        }
+        return false;
+    });
+    return given;
+}
+
+// The names of the files whose bytes differ between two snapshots, or that one of them lacks.
+std::set<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                   const std::map<std::string, std::string>& after)
+{
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : after) {
+        if (before.count(name) == 0 || before.at(name) != bytes)
+            names.insert(name);
+    }
+    for (const auto& [name, bytes] : before) {
+        if (after.count(name) == 0)
+            names.insert(name);
+    }
+    return names;
+}
+
+// A command that writes, as the window offers it: how it is given, the name a Save As gives, and the files
+// its Yes writes after Main's model change (the command's own and those the open needs with it).
+struct WritingCommand {
+    const char* name;
+    std::function<bool(pid_t child, const std::string& window)> give;
+    std::set<std::string> yesWrites;
+};
+
+// The program after Main's model change in a copy of the demo, given one command and the answers; then
+// ended by Exit answering No to all. What is on disk opens after the command and after Exit, a No writes
+// nothing, and a Yes writes the files it named.
+class RealProgramWrites : public RealProgramSave {
+protected:
+    void walk(const WritingCommand& command, const std::string& answers)
+    {
+        SCOPED_TRACE(std::string(command.name) + ", answers " + answers);
+        const std::string folder = root + "/" + std::to_string(++m_runs);
+        copyDemo(demo, folder);
+        const pid_t child = startRealProgram(program, {folder + "/demo.omb"}, root);
+        ASSERT_GT(child, 0);
+        const std::string window = mainWindowOf(child);
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(changeMainsModel(child, window));
+        const std::map<std::string, std::string> before = projectFiles(folder);
+        ASSERT_TRUE(command.give(child, window)) << "the command was not given";
+        const bool yes = answers.find('y') != std::string::npos;
+        int status = -1;
+        const std::string given = answerUntil(child, answers, folder + "/demo2.omb", [&](const std::string& sofar) {
+            if (sofar.size() < answers.size() || !windowsOf(child, kSaveQuestions).empty() ||
+                !windowsOf(child, "^Choose File").empty())
+                return false;
+            return !yes || (projectFiles(folder) != before && saveTemporaries(folder).empty());
+        });
+        EXPECT_EQ(given, answers) << "the questions asked differ from the answers walked";
+        const std::map<std::string, std::string> after = projectFiles(folder);
+        EXPECT_EQ(changedFiles(before, after), yes ? command.yesWrites : std::set<std::string>{});
+        EXPECT_TRUE(consoleOpens(folder, "demo.omb"));
+        if (after.count("demo2.omb") != 0) {
+            EXPECT_TRUE(consoleOpens(folder, "demo2.omb"));
+        }
+        // Exit answering No to every question writes nothing more.
+        ASSERT_TRUE(chooseFromFileMenu(window, "x", [&] {
+            return !windowsOf(child, kSaveQuestions).empty() || windowsOf(child, "^OMBAgen").empty();
+        }));
+        answerUntil(child, "", "", [&](const std::string&) { return ended(child, status); });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(projectFiles(folder) == after) << "Exit answered No wrote a file";
+        EXPECT_TRUE(consoleOpens(folder, "demo.omb"));
+        ++m_walked;
+    }
+    // Every sequence of answers to the save questions of Exit or of Close Project after the model change:
+    // what is left on disk opens, and all No writes nothing.
+    void walkClosing(const char* key, const std::string& answers)
+    {
+        SCOPED_TRACE(std::string(key) + ", answers " + answers);
+        const std::string folder = root + "/" + std::to_string(++m_runs);
+        copyDemo(demo, folder);
+        const pid_t child = startRealProgram(program, {folder + "/demo.omb"}, root);
+        ASSERT_GT(child, 0);
+        const std::string window = mainWindowOf(child);
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(changeMainsModel(child, window));
+        const std::map<std::string, std::string> before = projectFiles(folder);
+        int status = -1;
+        ASSERT_TRUE(chooseFromFileMenu(window, key, [&] {
+            return !windowsOf(child, kSaveQuestions).empty() || !windowsOf(child, "^Closing Project$").empty();
+        }));
+        // Close Project leaves the program open with no project: its title is "OMBAgen" alone then.
+        const std::string given = answerUntil(child, answers, "", [&](const std::string&) {
+            return ended(child, status) || (windowsOf(child, kSaveQuestions).empty() &&
+                                            windowsOf(child, "^Closing Project$").empty() &&
+                                            !windowsOf(child, "^OMBAgen$").empty());
+        });
+        EXPECT_EQ(given, answers) << "the questions asked differ from the answers walked";
+        EXPECT_TRUE(waitLongFor([&] { return saveTemporaries(folder).empty(); }));
+        const std::map<std::string, std::string> after = projectFiles(folder);
+        if (answers.find('y') == std::string::npos) {
+            EXPECT_TRUE(after == before) << "a file answered No was written";
+        }
+        EXPECT_TRUE(consoleOpens(folder, "demo.omb"));
+        if (status == -1)
+            endProgram(child, SIGTERM);
+        ++m_walked;
+    }
+    // `OMBAgenCmd <project> -x` in the folder gives 0.
+    bool consoleOpens(const std::string& folder, const std::string& project) const
+    {
+        return runShell("cd '" + folder + "' && '" + console + "' " + project + " -x >/dev/null 2>&1");
+    }
+    void TearDown() override { std::printf("[ walked %d roads with their answers through the program ]\n", m_walked); }
+
+    const std::string console = std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgenCmd";
+    int m_runs = 0;
+    int m_walked = 0;
+};
+
+// The window's commands that write one file by name, from its context menus and its File menu.
+std::vector<WritingCommand> writingCommands()
+{
+    const std::set<std::string> kernelAndProject{"main.cpu", "demo.omb"};
+    return {
+        {"tree: Main > Save CPU",
+         [](pid_t, const std::string& window) { return rightClickAt(window, 79, 26) && runShell("xdotool key s"); },
+         kernelAndProject},
+        {"list: Demo, then Main > Save CPU",
+         [](pid_t, const std::string& window) {
+             return runShell("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape Home") &&
+                    rightClickAt(window, 290, 24) && runShell("xdotool key s");
+         },
+         kernelAndProject},
+        {"File > Save Project",
+         [](pid_t, const std::string& window) { return chooseFromFileMenu(window, "s", [] { return true; }, 1); },
+         kernelAndProject},
+        {"File > Save Project As",
+         [](pid_t, const std::string& window) { return chooseFromFileMenu(window, "a", [] { return true; }, 1); },
+         {"main.cpu", "demo.omb", "demo2.omb"}},
+    };
+}
+
+TEST_F(RealProgramWrites, TheContextMenusSaveCpuAfterAModelChangeWritesTheKernelWithTheProjectOrNothing)
+{
+    const std::vector<WritingCommand> commands = writingCommands();
+    for (std::size_t c = 0; c < 2; ++c) {
+        for (const char* answers : {"y", "n"})
+            walk(commands[c], answers);
+    }
+}
+
+TEST_F(RealProgramWrites, SaveProjectAndSaveProjectAsAfterAModelChangeWriteTheKernelWithTheProjectOrNothing)
+{
+    const std::vector<WritingCommand> commands = writingCommands();
+    for (std::size_t c = 2; c < 4; ++c) {
+        for (const char* answers : {"y", "n"})
+            walk(commands[c], answers);
+    }
+}
+
+TEST_F(RealProgramWrites, SaveAllAfterAModelChangeWritesEveryEditedFileWithoutAQuestion)
+{
+    walk({"File > Save All",
+          [](pid_t, const std::string& window) { return chooseFromFileMenu(window, "l", [] { return true; }, 1); },
+          {"main.cpu", "demo.omb", "control.app", "monitor.app"}},
+         "");
+}
+
+TEST_F(RealProgramWrites, ExitAfterAModelChangeLeavesFilesThatOpenWhateverTheAnswers)
+{
+    for (const char* answers : {"nnn", "nny", "nyn", "nyy", "ynn", "yny", "yyn", "yyy"})
+        walkClosing("x", answers);
+}
+
+TEST_F(RealProgramWrites, CloseProjectAfterAModelChangeLeavesFilesThatOpenWhateverTheAnswers)
+{
+    for (const char* answers : {"nnn", "nny", "nyn", "nyy", "ynn", "yny", "yyn", "yyy"})
+        walkClosing("e", answers);
 }
 
 // Save All of a project of more files than the program may open at once (its open-file limit below the file
