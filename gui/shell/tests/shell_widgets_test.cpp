@@ -1184,83 +1184,6 @@ TEST_F(RealProgramSave, AnInterruptDuringSaveAllEndsItOnlyOnceEveryFileIsSaved)
     }
 }
 
-// The CPU sheet's journeys that once lost the old kernel, through the program as a person starts it: Main's
-// model changed then OK, and changed then the page's Save then Cancel; Exit then answered with item one's
-// first answer (No) and with Yes. The program ends, the console program opens what it left (code 0), Comms's
-// files are never written, and after No every file holds what it held before Exit. The sheet's controls are
-// reached at their places in the sheet's default layout.
-TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhateverTheAnswer)
-{
-    const std::string console = std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgenCmd";
-    int walked = 0;
-    for (const bool save : {false, true}) {
-        for (const char* answer : {"n", "y"}) {
-            SCOPED_TRACE(std::string(save ? "Model > Save > Cancel" : "Model > OK") + ", Exit: " + answer);
-            const std::string folder = root + "/journey" + std::to_string(walked);
-            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-            for (const char* name : {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"})
-                std::filesystem::copy_file(demo + "/" + name, folder + "/" + name);
-            const std::map<std::string, std::string> original = projectFiles(folder);
-            const pid_t child = startRealProgram(program, {folder + "/demo.omb"}, root);
-            ASSERT_GT(child, 0);
-            const std::string window = mainWindowOf(child);
-            ASSERT_FALSE(window.empty());
-            const auto shown = [&](const std::string& name) {
-                std::string found;
-                waitLongFor([&] {
-                    const std::vector<std::string> windows = windowsOf(child, name);
-                    found = windows.empty() ? std::string() : windows.front();
-                    return !found.empty();
-                });
-                return found;
-            };
-            const auto run = [](const std::string& command) { return std::system(command.c_str()) == 0; };
-            // Main (below the project) and Edit > Change CPU.
-            ASSERT_TRUE(run("xdotool windowactivate --sync " + window +
-                            " && xdotool key --clearmodifiers --delay 150 Escape Down alt+e c"));
-            const std::string sheet = shown("^CPU Properties$");
-            ASSERT_FALSE(sheet.empty());
-            // The Model box, the other model, and Yes to "Confirm Change".
-            ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
-                            " 250 112 click 1 sleep 0.5 key Down Return"));
-            const std::string confirm = shown("^Confirm Change$");
-            ASSERT_FALSE(confirm.empty());
-            ASSERT_TRUE(run("xdotool windowactivate --sync " + confirm + " key y"));
-            std::map<std::string, std::string> beforeExit = original;
-            if (save) {
-                ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
-                                " 265 197 click 1"));
-                ASSERT_TRUE(waitLongFor([&] { return projectFiles(folder) != original; })) << "the page's Save";
-                ASSERT_TRUE(waitLongFor([&] { return saveTemporaries(folder).empty(); }));
-                beforeExit = projectFiles(folder);
-                ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " key Escape"));
-            } else {
-                ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " key Return"));
-            }
-            ASSERT_TRUE(waitLongFor([&] { return windowsOf(child, "^CPU Properties$").empty(); }));
-            EXPECT_EQ(beforeExit.at("comms.cpu"), original.at("comms.cpu"));
-            EXPECT_EQ(beforeExit.at("link.app"), original.at("link.app"));
-            // File > Exit: the one question names the files changed together.
-            ASSERT_TRUE(chooseFromFileMenu(window, "x", [&] { return !windowsOf(child, "has been edited$").empty(); }));
-            ASSERT_TRUE(run("xdotool windowactivate --sync " + shown("has been edited$") + " key " + answer));
-            int status = -1;
-            bool ended = false;
-            ASSERT_TRUE(waitLongFor([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; }))
-                << "the program did not end";
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            const std::map<std::string, std::string> after = projectFiles(folder);
-            if (std::string(answer) == "n") {
-                EXPECT_TRUE(after == beforeExit) << "a file answered No was written";
-            }
-            EXPECT_EQ(after.at("comms.cpu"), original.at("comms.cpu"));
-            EXPECT_EQ(after.at("link.app"), original.at("link.app"));
-            EXPECT_EQ(std::system(("cd '" + folder + "' && '" + console + "' demo.omb -x >/dev/null 2>&1").c_str()), 0);
-            ++walked;
-        }
-    }
-    std::printf("[ walked %d journeys and answers at Exit through the program ]\n", walked);
-}
-
 // ---- every command that writes, after a model change
 
 // The demo's six files copied into `folder`.
@@ -1384,6 +1307,86 @@ std::set<std::string> changedFiles(const std::map<std::string, std::string>& bef
     return names;
 }
 
+// The CPU sheet's journeys that once lost the old kernel, through the program as a person starts it: Main's
+// model changed then OK, and changed then the page's Save then Cancel; Exit then answered with item one's
+// first answer (No) and with Yes. The program ends, the console program opens what it left (code 0), Comms's
+// files are never written, and after No every file holds what it held before Exit. The sheet's controls are
+// reached at their places in the sheet's default layout.
+TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhateverTheAnswer)
+{
+    const std::string console = std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgenCmd";
+    int walked = 0;
+    for (const bool save : {false, true}) {
+        for (const char* answer : {"n", "y"}) {
+            SCOPED_TRACE(std::string(save ? "Model > Save > Cancel" : "Model > OK") + ", Exit: " + answer);
+            const std::string folder = root + "/journey" + std::to_string(walked);
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            for (const char* name : {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"})
+                std::filesystem::copy_file(demo + "/" + name, folder + "/" + name);
+            const std::map<std::string, std::string> original = projectFiles(folder);
+            const pid_t child = startRealProgram(program, {folder + "/demo.omb"}, root);
+            ASSERT_GT(child, 0);
+            const std::string window = mainWindowOf(child);
+            ASSERT_FALSE(window.empty());
+            const auto shown = [&](const std::string& name) {
+                std::string found;
+                waitLongFor([&] {
+                    const std::vector<std::string> windows = windowsOf(child, name);
+                    found = windows.empty() ? std::string() : windows.front();
+                    return !found.empty();
+                });
+                return found;
+            };
+            const auto run = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+            // Main (below the project) and Edit > Change CPU.
+            ASSERT_TRUE(run("xdotool windowactivate --sync " + window +
+                            " && xdotool key --clearmodifiers --delay 150 Escape Down alt+e c"));
+            const std::string sheet = shown("^CPU Properties$");
+            ASSERT_FALSE(sheet.empty());
+            // The Model box, the other model, and Yes to "Confirm Change".
+            ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
+                            " 250 112 click 1 sleep 0.5 key Down Return"));
+            const std::string confirm = shown("^Confirm Change$");
+            ASSERT_FALSE(confirm.empty());
+            ASSERT_TRUE(run("xdotool windowactivate --sync " + confirm + " key y"));
+            std::map<std::string, std::string> beforeExit = original;
+            if (save) {
+                ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
+                                " 265 197 click 1"));
+                // The page's Save names the files that go with the kernel file: Yes.
+                const std::string together = shown("^Files saved together$");
+                ASSERT_FALSE(together.empty());
+                ASSERT_TRUE(run("xdotool windowactivate --sync " + together + " key y"));
+                ASSERT_TRUE(waitLongFor([&] { return projectFiles(folder) != original; })) << "the page's Save";
+                ASSERT_TRUE(waitLongFor([&] { return saveTemporaries(folder).empty(); }));
+                beforeExit = projectFiles(folder);
+                ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " key Escape"));
+            } else {
+                ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " key Return"));
+            }
+            ASSERT_TRUE(waitLongFor([&] { return windowsOf(child, "^CPU Properties$").empty(); }));
+            EXPECT_EQ(beforeExit.at("comms.cpu"), original.at("comms.cpu"));
+            EXPECT_EQ(beforeExit.at("link.app"), original.at("link.app"));
+            // File > Exit: every question answered alike.
+            ASSERT_TRUE(chooseFromFileMenu(window, "x", [&] { return !windowsOf(child, "has been edited$").empty(); }));
+            int status = -1;
+            answerUntil(child, std::string(4, answer[0]), "", [&](const std::string&) {
+                return ::waitpid(child, &status, WNOHANG) == child;
+            });
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            const std::map<std::string, std::string> after = projectFiles(folder);
+            if (std::string(answer) == "n") {
+                EXPECT_TRUE(after == beforeExit) << "a file answered No was written";
+            }
+            EXPECT_EQ(after.at("comms.cpu"), original.at("comms.cpu"));
+            EXPECT_EQ(after.at("link.app"), original.at("link.app"));
+            EXPECT_EQ(std::system(("cd '" + folder + "' && '" + console + "' demo.omb -x >/dev/null 2>&1").c_str()), 0);
+            ++walked;
+        }
+    }
+    std::printf("[ walked %d journeys and answers at Exit through the program ]\n", walked);
+}
+
 // A command that writes, as the window offers it: how it is given, the name a Save As gives, and the files
 // its Yes writes after Main's model change (the command's own and those the open needs with it).
 struct WritingCommand {
@@ -1409,7 +1412,8 @@ protected:
         ASSERT_TRUE(changeMainsModel(child, window));
         const std::map<std::string, std::string> before = projectFiles(folder);
         ASSERT_TRUE(command.give(child, window)) << "the command was not given";
-        const bool yes = answers.find('y') != std::string::npos;
+        // A command that asks nothing writes; one that asks writes after a Yes.
+        const bool yes = answers.empty() || answers.find('y') != std::string::npos;
         int status = -1;
         const std::string given = answerUntil(child, answers, folder + "/demo2.omb", [&](const std::string& sofar) {
             if (sofar.size() < answers.size() || !windowsOf(child, kSaveQuestions).empty() ||
