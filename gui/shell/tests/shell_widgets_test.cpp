@@ -1328,16 +1328,8 @@ TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhatever
             ASSERT_GT(child, 0);
             const std::string window = mainWindowOf(child);
             ASSERT_FALSE(window.empty());
-            const auto shown = [&](const std::string& name) {
-                std::string found;
-                waitLongFor([&] {
-                    const std::vector<std::string> windows = windowsOf(child, name);
-                    found = windows.empty() ? std::string() : windows.front();
-                    return !found.empty();
-                });
-                return found;
-            };
-            const auto run = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+            const auto shown = [&](const std::string& name) { return shownWindowOf(child, name); };
+            const auto run = runShell;
             // Main (below the project) and Edit > Change CPU.
             ASSERT_TRUE(run("xdotool windowactivate --sync " + window +
                             " && xdotool key --clearmodifiers --delay 150 Escape Down alt+e c"));
@@ -1400,16 +1392,32 @@ struct WritingCommand {
 // nothing, and a Yes writes the files it named.
 class RealProgramWrites : public RealProgramSave {
 protected:
+    // A copy of the demo in a folder of its own, opened by the program, with Main's model changed and kept.
+    struct Started {
+        std::string folder;
+        pid_t child = -1;
+        std::string window;
+        bool ready = false;
+    };
+    Started startAfterModelChange()
+    {
+        Started run;
+        run.folder = root + "/" + std::to_string(++m_runs);
+        copyDemo(demo, run.folder);
+        run.child = startRealProgram(program, {run.folder + "/demo.omb"}, root);
+        if (run.child > 0)
+            run.window = mainWindowOf(run.child);
+        run.ready = !run.window.empty() && changeMainsModel(run.child, run.window);
+        return run;
+    }
     void walk(const WritingCommand& command, const std::string& answers)
     {
         SCOPED_TRACE(std::string(command.name) + ", answers " + answers);
-        const std::string folder = root + "/" + std::to_string(++m_runs);
-        copyDemo(demo, folder);
-        const pid_t child = startRealProgram(program, {folder + "/demo.omb"}, root);
-        ASSERT_GT(child, 0);
-        const std::string window = mainWindowOf(child);
-        ASSERT_FALSE(window.empty());
-        ASSERT_TRUE(changeMainsModel(child, window));
+        const Started run = startAfterModelChange();
+        ASSERT_TRUE(run.ready);
+        const std::string& folder = run.folder;
+        const pid_t child = run.child;
+        const std::string& window = run.window;
         const std::map<std::string, std::string> before = projectFiles(folder);
         ASSERT_TRUE(command.give(child, window)) << "the command was not given";
         // A command that asks nothing writes; one that asks writes after a Yes.
@@ -1443,13 +1451,11 @@ protected:
     void walkClosing(const char* key, const std::string& answers)
     {
         SCOPED_TRACE(std::string(key) + ", answers " + answers);
-        const std::string folder = root + "/" + std::to_string(++m_runs);
-        copyDemo(demo, folder);
-        const pid_t child = startRealProgram(program, {folder + "/demo.omb"}, root);
-        ASSERT_GT(child, 0);
-        const std::string window = mainWindowOf(child);
-        ASSERT_FALSE(window.empty());
-        ASSERT_TRUE(changeMainsModel(child, window));
+        const Started run = startAfterModelChange();
+        ASSERT_TRUE(run.ready);
+        const std::string& folder = run.folder;
+        const pid_t child = run.child;
+        const std::string& window = run.window;
         const std::map<std::string, std::string> before = projectFiles(folder);
         int status = -1;
         ASSERT_TRUE(chooseFromFileMenu(window, key, [&] {
