@@ -1227,8 +1227,9 @@ bool changeMainsModel(pid_t child, const std::string& window)
            waitLongFor([&] { return windowsOf(child, "^CPU Properties$").empty(); });
 }
 
-// Right-clicks the point (x, y) of the window's area, as the tree's and the list's context menus are reached.
-bool rightClickAt(const std::string& window, int x, int y)
+// Moves the pointer to the point (x, y) of the window's area (its place on the screen as the window manager
+// reports it) and does `then` there: "click 3", "click 1 key ctrl+a".
+bool clickAt(const std::string& window, int x, int y, const std::string& then)
 {
     std::istringstream lines(commandOutput("xdotool getwindowgeometry --shell " + window));
     int left = -1;
@@ -1241,7 +1242,33 @@ bool rightClickAt(const std::string& window, int x, int y)
     }
     return left >= 0 && top >= 0 &&
            runShell("xdotool windowactivate --sync " + window + " mousemove " + std::to_string(left + x) + " " +
-                    std::to_string(top + y) + " click 3");
+                    std::to_string(top + y) + " " + then);
+}
+
+// The application selected in the tree renamed through its sheet's name field, and kept with OK.
+bool renameSelectedApplication(pid_t child, const std::string& window, const std::string& keys,
+                               const std::string& name)
+{
+    if (!runShell("xdotool windowactivate --sync " + window + " && xdotool key --clearmodifiers --delay 150 Escape " +
+                  keys + " alt+e c"))
+        return false;
+    const std::string sheet = shownWindowOf(child, "^Application Properties$");
+    return !sheet.empty() && clickAt(sheet, 320, 36, "click 1 key ctrl+a") &&
+           runShell("xdotool type '" + name + "' && xdotool key Return") &&
+           waitLongFor([&] { return windowsOf(child, "^Application Properties$").empty(); });
+}
+
+// Control renamed "Ctrl", then Monitor renamed "Control": two applications into each other's names.
+bool renameIntoEachOthersNames(pid_t child, const std::string& window)
+{
+    return renameSelectedApplication(child, window, "Down Right Down", "Ctrl") &&
+           renameSelectedApplication(child, window, "Down", "Control");
+}
+
+// Right-clicks the point (x, y) of the window's area, as the tree's and the list's context menus are reached.
+bool rightClickAt(const std::string& window, int x, int y)
+{
+    return clickAt(window, x, y, "click 3");
 }
 
 // The questions a save puts, by their captions.
@@ -1399,7 +1426,8 @@ protected:
         std::string window;
         bool ready = false;
     };
-    Started startAfterModelChange()
+    using JourneyStep = std::function<bool(pid_t child, const std::string& window)>;
+    Started startAfter(const JourneyStep& journey = changeMainsModel)
     {
         Started run;
         run.folder = root + "/" + std::to_string(++m_runs);
@@ -1407,13 +1435,13 @@ protected:
         run.child = startRealProgram(program, {run.folder + "/demo.omb"}, root);
         if (run.child > 0)
             run.window = mainWindowOf(run.child);
-        run.ready = !run.window.empty() && changeMainsModel(run.child, run.window);
+        run.ready = !run.window.empty() && journey(run.child, run.window);
         return run;
     }
     void walk(const WritingCommand& command, const std::string& answers)
     {
         SCOPED_TRACE(std::string(command.name) + ", answers " + answers);
-        const Started run = startAfterModelChange();
+        const Started run = startAfter();
         ASSERT_TRUE(run.ready);
         const std::string& folder = run.folder;
         const pid_t child = run.child;
@@ -1448,10 +1476,10 @@ protected:
     }
     // Every sequence of answers to the save questions of Exit or of Close Project after the model change:
     // what is left on disk opens, and all No writes nothing.
-    void walkClosing(const char* key, const std::string& answers)
+    void walkClosing(const char* key, const std::string& answers, const JourneyStep& journey = changeMainsModel)
     {
         SCOPED_TRACE(std::string(key) + ", answers " + answers);
-        const Started run = startAfterModelChange();
+        const Started run = startAfter(journey);
         ASSERT_TRUE(run.ready);
         const std::string& folder = run.folder;
         const pid_t child = run.child;
@@ -1543,6 +1571,13 @@ TEST_F(RealProgramWrites, ExitAfterAModelChangeLeavesFilesThatOpenWhateverTheAns
 {
     for (const char* answers : {"nnn", "nny", "nyn", "nyy", "ynn", "yny", "yyn", "yyy"})
         walkClosing("x", answers);
+}
+
+TEST_F(RealProgramWrites, ExitAfterRenamingTwoApplicationsIntoEachOthersNamesLeavesFilesThatOpenWhateverTheAnswers)
+{
+    // The two renamed files are one question, the project file another.
+    for (const char* answers : {"nn", "ny", "yn", "yy"})
+        walkClosing("x", answers, renameIntoEachOthersNames);
 }
 
 TEST_F(RealProgramWrites, CloseProjectAfterAModelChangeLeavesFilesThatOpenWhateverTheAnswers)
