@@ -45,6 +45,8 @@ class SaveRequestTest : public ::testing::Test {
 public:
     void SetUp() override
     {
+        // The open moves into the project's folder, which goes with the scratch folder.
+        m_startFolder = fs::current_path();
         platform::setProgramDirectoryOverride(testing::programFolder());
         ASSERT_TRUE(ConfigFile().Read(config, "ombagen.cfg"));
         ProjectManager::ResetProject(project, true);
@@ -54,6 +56,7 @@ public:
         ProjectManager::FreeProject(project);
         ConfigFile::FreeConfigRecord(config);
         platform::setProgramDirectoryOverride("");
+        fs::current_path(m_startFolder);
     }
 
     // A fresh copy of the demo, opened.
@@ -106,6 +109,7 @@ public:
     ProjectRecord project{};
     ProjectManager manager;
     testing::ScratchFolder scratch;
+    fs::path m_startFolder;
 };
 
 // Gives each file asked a name of its kind in the folder: a new project file, kernel or application file.
