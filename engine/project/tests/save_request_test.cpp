@@ -187,7 +187,7 @@ TEST_F(SaveRequestTest, EveryRequestAfterEveryJourneyLeavesAProjectThatOpensAndC
         {"Save All", {SaveRoad::All, {}}},
         {"console save", {SaveRoad::Console, {}}},
     };
-    // Where the journeys lost files: the command's file and those the judge must add to it.
+    // Journeys that once lost files: the command's file and those the judge must add to it.
     const std::map<std::string, std::vector<std::string>> mustGoWith{
         {"model change | Save CPU", {"main.cpu", "demo.omb"}},
         {"model change | Save Project", {"main.cpu", "demo.omb"}},
