@@ -21,6 +21,30 @@
 
 namespace engine {
 
+// The one way into the writers, which their classes keep private to it.
+class SaveModule {
+public:
+    static int writeApplication(ApplicationFile& file) { return file.Write(); }
+    static int chooseAndWriteApplication(ApplicationFile& file, std::string* chosen)
+    {
+        return file.ChooseAndWrite(chosen);
+    }
+    static bool writeKernel(CpuRecordHandler& handler) { return handler.SaveKernel(); }
+    static bool chooseAndWriteKernel(CpuRecordHandler& handler, std::string* chosen, const ProjectRecord* project)
+    {
+        return handler.ChooseAndWriteKernel(chosen, project);
+    }
+    static int writeProject(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config)
+    {
+        return manager.SaveProjectFile(project, config);
+    }
+    static int chooseAndWriteProject(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config,
+                                     std::string* chosen)
+    {
+        return manager.SaveProjectFileAs(project, config, chosen);
+    }
+};
+
 namespace {
 
 int32_t cpuCountOf(const ProjectRecord& project)
@@ -47,7 +71,7 @@ bool writeApplicationFile(ProjectManager& manager, ProjectRecord& project, CpuRe
 {
     ForgetLastReplaceOutcome();
     ApplicationFile file(&manager, &project, &cpu, &application);
-    if (file.Write() == 1)
+    if (SaveModule::writeApplication(file) == 1)
         return true;
     sayWriteFailed("Unable to write application file");
     return false;
@@ -64,13 +88,13 @@ bool writeCpuFile(const ProjectRecord& project, ConfigRecord& config, CpuRecord&
         showFileError(formatMessage("Unable to write kernel file %s: %s", textString(cpu.kernel.kernelPath), problem));
         return false;
     }
-    return handler.SaveKernel();
+    return SaveModule::writeKernel(handler);
 }
 
 bool writeProjectFile(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config)
 {
     ForgetLastReplaceOutcome();
-    if (manager.SaveProjectFile(project, config) == 1)
+    if (SaveModule::writeProject(manager, project, config) == 1)
         return true;
     sayWriteFailed("Error writing project");
     return false;
@@ -447,7 +471,8 @@ SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, Config
                 if (written && choosingProject) {
                     written = writeOne(file, [&] {
                         std::string chosen;
-                        return manager.SaveProjectFileAs(project, config, &chosen) == 1 && !chosen.empty();
+                        return SaveModule::chooseAndWriteProject(manager, project, config, &chosen) == 1 &&
+                               !chosen.empty();
                     });
                 }
                 break;
@@ -473,7 +498,7 @@ SaveEnd SaveFileOutsideProject(CpuRecordHandler& handler, const ProjectRecord* p
 {
     const std::string path = newName ? std::string() : textString(handler.GetKernelRecord()->kernelPath);
     return SaveWithOneMessage("kernel file", path, [&] {
-        return newName ? handler.ChooseAndWriteKernel(chosen, project) : handler.SaveKernel();
+        return newName ? SaveModule::chooseAndWriteKernel(handler, chosen, project) : SaveModule::writeKernel(handler);
     });
 }
 
@@ -483,7 +508,10 @@ SaveEnd SaveFileOutsideProject(ProjectRecord* project, CpuRecord& cpu, Applicati
     ApplicationFile file(nullptr, project, &cpu, &application);
     const std::string path = newName ? std::string() : textString(application.path);
     return SaveWithOneMessage("application file", path,
-                              [&] { return (newName ? file.ChooseAndWrite(chosen) : file.Write()) != 0; });
+                              [&] {
+                                  return (newName ? SaveModule::chooseAndWriteApplication(file, chosen)
+                                                  : SaveModule::writeApplication(file)) != 0;
+                              });
 }
 
 }  // namespace engine

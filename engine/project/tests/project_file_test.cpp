@@ -23,6 +23,7 @@
 #include "platform/core/tests/run_unprivileged.h"
 #include "platform/core/message_service.h"
 #include "platform/core/program_path.h"
+#include "engine/project/tests/writer_test_access.h"
 
 namespace engine {
 namespace {
@@ -359,7 +360,7 @@ TEST_F(ProjectFileTest, SaveAsIntoAnotherFolderReopensEqual)
     PresetFileChooser chooser({copy});
     ScopedFileChooser installed(&chooser);
     std::string chosen;
-    ASSERT_EQ(manager.SaveProjectFileAs(project, config, &chosen), 1) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, &chosen), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../../a/main.cpu");
     EXPECT_EQ(textOf(project.cpus[1].applications[0].path), "../../a/link.app");
     // Later saves of the kernel and application files still reach the files in the first folder.
@@ -380,7 +381,7 @@ TEST_F(ProjectFileTest, SaveAsIntoAFolderReachedThroughALinkReopensEqual)
     const std::string copy = folder.file("shortcut/demo.omb");
     PresetFileChooser chooser({copy});
     ScopedFileChooser installed(&chooser);
-    ASSERT_EQ(manager.SaveProjectFileAs(project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../../a/main.cpu");
     EXPECT_EQ(textOf(project.cpus[0].applications[1].path), "../../a/monitor.app");
     EXPECT_TRUE(fs::exists(target() + "/deeper/demo.omb"));
@@ -401,7 +402,7 @@ TEST_F(ProjectFileTest, SaveAsReexpressesPathsByTheFileTheSystemReaches)
     fs::create_directories(target());
     PresetFileChooser chooser({target() + "/demo.omb"});
     ScopedFileChooser installed(&chooser);
-    ASSERT_EQ(manager.SaveProjectFileAs(project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../a/sub/main.cpu");
     ASSERT_EQ(open(other, target() + "/demo.omb"), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_FALSE(ProjectsDiffer(project, other, false));
@@ -418,7 +419,7 @@ TEST_F(ProjectFileTest, SaveAsKeepsTheNameALinkGivesAFile)
     fs::create_directories(target());
     PresetFileChooser chooser({target() + "/demo.omb"});
     ScopedFileChooser installed(&chooser);
-    ASSERT_EQ(manager.SaveProjectFileAs(project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../a/alias.cpu");
     EXPECT_TRUE(fs::is_symlink(source() + "/alias.cpu"));
     ASSERT_EQ(open(other, target() + "/demo.omb"), 1) << ::testing::PrintToString(messages->texts());
@@ -430,7 +431,7 @@ TEST_F(ProjectFileTest, ProjectsTheWriterCouldNotReadBackAreNeverWritten)
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
     const auto before = folderSnapshot(source());
     project.cpus[1].kernel.modelIndex = 7;  // no such model
-    EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+    EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 0);
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Unable to write project file " + source() +
                                                           "/demo.omb: CPU \"Comms\" has no model"});
     EXPECT_EQ(folderSnapshot(source()), before);
@@ -470,8 +471,8 @@ TEST_F(ProjectFileTest, NamesThePagesRefuseAreNeverWritten)
             ApplicationRecord& application = cpu.applications[c.application];
             const std::string name = textString(application.name);
             setText(application.name, c.name);
-            EXPECT_EQ(ApplicationFile(&manager, &project, &cpu, &application).Write(), 0);
-            EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+            EXPECT_EQ(WriterTestAccess::Write(ApplicationFile(&manager, &project, &cpu, &application)), 0);
+            EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 0);
             setText(application.name, name);
             ASSERT_EQ(messages->texts().size(), 2u);
             EXPECT_EQ(messages->texts()[0], c.message);
@@ -479,7 +480,7 @@ TEST_F(ProjectFileTest, NamesThePagesRefuseAreNeverWritten)
                       std::string::npos);
         } else {
             setText(cpu.name, c.name);
-            EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+            EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 0);
             setText(cpu.name, cpuName);
             ASSERT_EQ(messages->texts().size(), 1u);
             EXPECT_EQ(messages->texts()[0], "Unable to write project file " + projectPath + ": " + c.message);
@@ -487,7 +488,7 @@ TEST_F(ProjectFileTest, NamesThePagesRefuseAreNeverWritten)
     }
     EXPECT_EQ(folderSnapshot(source()), before);
     messages->clear();
-    EXPECT_EQ(manager.SaveProjectFile(project, config), 1) << ::testing::PrintToString(messages->texts());
+    EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 1) << ::testing::PrintToString(messages->texts());
 }
 
 TEST_F(ProjectFileTest, OddButReadableFilesOpenWithNothingDropped)
@@ -530,7 +531,7 @@ TEST_F(ProjectFileTest, ASaveOfAProjectWithoutAFileSaysToSaveItAsFirst)
 {
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
     setText(project.path, "");
-    EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+    EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 0);
     ASSERT_EQ(messages->texts().size(), 1u);
     EXPECT_NE(messages->texts()[0].find("project \"Demo\": it has no file yet. Save the project with File > Save "
                                         "Project As first."),
@@ -543,7 +544,7 @@ TEST_F(ProjectFileTest, SaveAsWithCancelWritesNothingAndAFailedSaveAsKeepsThePat
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
     const auto before = folderSnapshot(source());
     std::string chosen = "unchanged";
-    EXPECT_EQ(manager.SaveProjectFileAs(project, config, &chosen), 1);
+    EXPECT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, &chosen), 1);
     EXPECT_EQ(chosen, "");
     EXPECT_EQ(folderSnapshot(source()), before);
     EXPECT_EQ(textOf(project.path), source() + "/demo.omb");
@@ -551,7 +552,7 @@ TEST_F(ProjectFileTest, SaveAsWithCancelWritesNothingAndAFailedSaveAsKeepsThePat
     PresetFileChooser chooser({folder.file("no/such/demo.omb")});
     ScopedFileChooser installed(&chooser);
     project.edited = 1;
-    EXPECT_EQ(manager.SaveProjectFileAs(project, config, &chosen), 0);
+    EXPECT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, &chosen), 0);
     EXPECT_EQ(chosen, folder.file("no/such/demo.omb"));
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Can't open file " + folder.file("no/such/demo.omb") + ": its folder " +
                                                           folder.file("no/such") + " does not exist"});

@@ -1,6 +1,6 @@
-// The roads that write a project's files, read from the code: every writer of a project, kernel or
-// application file is called only by the writers' own layer and the save module, and every command the
-// save knows of has a caller in the programs.
+// The roads that write a project's files, read from the code: the writers of the project, kernel and
+// application files are private to the save module (their classes befriend it), nothing else in the programs
+// calls or befriends them, and every command the save knows of has a caller in the programs.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,9 @@ TEST(SaveRoads, OnlyTheSaveReachesTheWritersAndEveryCommandThatWritesGoesThrough
             continue;
         for (auto it = std::sregex_iterator(text.begin(), text.end(), writerCall); it != std::sregex_iterator(); ++it)
             around.push_back(path + ": " + it->str());
+        // The writers' classes keep them private to the save and to the writers' own tests.
+        if (text.find("WriterTestAccess") != std::string::npos || text.find("SaveModule") != std::string::npos)
+            around.push_back(path + ": a friend of the writers");
     }
     EXPECT_EQ(around, std::vector<std::string>{}) << "a command writes around the one save";
 
