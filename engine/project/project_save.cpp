@@ -422,6 +422,11 @@ SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, Config
         if (const SaveEnd chosen = names.name(file); chosen != SaveEnd::Saved)
             return chosen;
     }
+    // Save All saves every edited file: a project file that now names a new file is one of them.
+    if (request.road == SaveRoad::All && project.edited && !HoldsFile(files, SaveFile{SaveFile::Project})) {
+        files.push_back(SaveFile{SaveFile::Project});
+        putInWriteOrder(files);
+    }
     if (names.any()) {
         if (const std::string refused = StandingOpenProblem(manager, project, config, files); !refused.empty()) {
             showFileError(refused);
