@@ -197,6 +197,16 @@ std::vector<SaveFile> everyFile(const ProjectRecord& project)
     return files;
 }
 
+bool isFileOf(const ProjectRecord& project, const SaveFile& file)
+{
+    if (file.kind == SaveFile::Project)
+        return true;
+    if (file.cpu < 0 || file.cpu >= cpuCountOf(project))
+        return false;
+    return file.kind == SaveFile::Kernel ||
+           (file.application >= 0 && file.application < applicationCountOf(project.cpus[file.cpu]));
+}
+
 bool roadNamesItsFiles(SaveRoad road)
 {
     return road != SaveRoad::All && road != SaveRoad::Console;
@@ -378,6 +388,10 @@ SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, Config
         asked.push_back(SaveFile{SaveFile::Project});
     if (asked.empty())
         return SaveEnd::Saved;
+    for (const SaveFile& file : asked) {
+        if (!isFileOf(project, file))
+            return SaveEnd::Failed;
+    }
     const std::string projectPath = textString(project.path);
     // A page's Save As names its file first; everything after judges the file under its new name.
     NamesGiven names(project);

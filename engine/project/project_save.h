@@ -31,9 +31,9 @@ struct SaveFile {
     friend bool operator==(const SaveFile&, const SaveFile&) = default;
 };
 
-// The command that asks for the save. Where it names files of its own (every road but Save All and the
-// console's save, which name every edited file) and the files to write are more, the user is asked once,
-// naming them, before anything is written; No writes none.
+// The command that asks for the save. Where it names files of its own (every road but Save All, which names
+// every edited file, and the console's save, which names every file) and the files to write are more, the
+// user is asked once, naming them, before anything is written; No writes none.
 enum class SaveRoad : int { Page, TreeNode, ListNode, Project, ProjectAs, All, Exit, CloseProject, Console };
 
 struct SaveRequest {
@@ -50,6 +50,7 @@ struct SaveRequest {
 // Saves the files the request names and every file that must go with them (see above). Saved once every
 // file is on disk, its edited mark cleared; Cancelled when the user declined (the question, a name) and
 // Failed after a message: in both cases every file on disk and every mark and name in memory is as it was.
+// A file the project does not have (a CPU or application index out of range) fails the save, writing nothing.
 SaveEnd SaveProjectFiles(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config,
                          const SaveRequest& request);
 
