@@ -1265,6 +1265,23 @@ bool renameIntoEachOthersNames(pid_t child, const std::string& window)
            renameSelectedApplication(child, window, "Down", "Control");
 }
 
+// CPU "Extra" added below the project, and application "App1" added to it, each named in its sheet and kept
+// with OK: files the project lists that have no name yet.
+bool addCpuAndApplication(pid_t child, const std::string& window)
+{
+    const auto addNamed = [&](const std::string& keys, const std::string& sheetName, int x, const std::string& name) {
+        if (!runShell("xdotool windowactivate --sync " + window +
+                      " && xdotool key --clearmodifiers --delay 150 Escape Home " + keys + " alt+e a"))
+            return false;
+        const std::string sheet = shownWindowOf(child, "^" + sheetName + "$");
+        return !sheet.empty() && clickAt(sheet, x, 36, "click 1 key ctrl+a") &&
+               runShell("xdotool type '" + name + "' && xdotool key Return") &&
+               waitLongFor([&] { return windowsOf(child, "^" + sheetName + "$").empty(); });
+    };
+    return addNamed("", "CPU Properties", 250, "Extra") &&
+           addNamed("Down Down Down", "Application Properties", 320, "App1");
+}
+
 // Right-clicks the point (x, y) of the window's area, as the tree's and the list's context menus are reached.
 bool rightClickAt(const std::string& window, int x, int y)
 {
@@ -1282,9 +1299,9 @@ bool ended(pid_t child, int& status)
 }
 
 // Answers the save questions of `child` with `answers` in turn (then No) until `done` holds of the answers
-// given so far; a request for a
-// project file's name gets `projectName`, the close question Yes. The answers given, in order.
-std::string answerUntil(pid_t child, const std::string& answers, const std::string& projectName,
+// given so far; a request for a file's name gets a new file in `folder` (demo2.omb, extra.cpu, app1.app), the
+// close question Yes. The answers given, in order.
+std::string answerUntil(pid_t child, const std::string& answers, const std::string& folder,
                         const std::function<bool(const std::string& given)>& done)
 {
     std::string given;
@@ -1295,11 +1312,16 @@ std::string answerUntil(pid_t child, const std::string& answers, const std::stri
             runShell("xdotool windowactivate --sync " + close.front() + " key y");
             return false;
         }
-        if (const std::vector<std::string> chooser = windowsOf(child, "^Choose File for Project"); !chooser.empty()) {
-            runShell("xdotool windowactivate --sync " + chooser.front() + " key --delay 50 ctrl+a && xdotool type '" +
-                     projectName + "' && xdotool key Return");
-            waitLongFor([&] { return windowsOf(child, "^Choose File for Project").empty(); });
-            return false;
+        for (const auto& [kind, name] : {std::pair<std::string, std::string>{"Project", "demo2.omb"},
+                                         {"CPU", "extra.cpu"},
+                                         {"Application", "app1.app"}}) {
+            const std::string title = "^Choose File for " + kind;
+            if (const std::vector<std::string> chooser = windowsOf(child, title); !chooser.empty()) {
+                runShell("xdotool windowactivate --sync " + chooser.front() + " key --delay 50 ctrl+a && xdotool type '" +
+                         folder + "/" + name + "' && xdotool key Return");
+                waitLongFor([&] { return windowsOf(child, title).empty(); });
+                return false;
+            }
         }
         const std::vector<std::string> questions = windowsOf(child, kSaveQuestions);
         if (questions.empty())
@@ -1451,7 +1473,7 @@ protected:
         // A command that asks nothing writes; one that asks writes after a Yes.
         const bool yes = answers.empty() || answers.find('y') != std::string::npos;
         int status = -1;
-        const std::string given = answerUntil(child, answers, folder + "/demo2.omb", [&](const std::string& sofar) {
+        const std::string given = answerUntil(child, answers, folder, [&](const std::string& sofar) {
             if (sofar.size() < answers.size() || !windowsOf(child, kSaveQuestions).empty() ||
                 !windowsOf(child, "^Choose File").empty())
                 return false;
@@ -1490,7 +1512,7 @@ protected:
             return !windowsOf(child, kSaveQuestions).empty() || !windowsOf(child, "^Closing Project$").empty();
         }));
         // Close Project leaves the program open with no project: its title is "OMBAgen" alone then.
-        const std::string given = answerUntil(child, answers, "", [&](const std::string&) {
+        const std::string given = answerUntil(child, answers, folder, [&](const std::string&) {
             return ended(child, status) || (windowsOf(child, kSaveQuestions).empty() &&
                                             windowsOf(child, "^Closing Project$").empty() &&
                                             !windowsOf(child, "^OMBAgen$").empty());
@@ -1578,6 +1600,18 @@ TEST_F(RealProgramWrites, ExitAfterRenamingTwoApplicationsIntoEachOthersNamesLea
     // The two renamed files are one question, the project file another.
     for (const char* answers : {"nn", "ny", "yn", "yy"})
         walkClosing("x", answers, renameIntoEachOthersNames);
+}
+
+TEST_F(RealProgramWrites, ExitAfterAddingACpuAndAnApplicationAsksOnceAndYesNamesAndWritesEveryFile)
+{
+    // One question for the project file and the two files it would list without a name; Yes asks their names.
+    for (const char* answers : {"n", "y"}) {
+        walkClosing("x", answers, addCpuAndApplication);
+        const std::string folder = root + "/" + std::to_string(m_runs);
+        const bool yes = std::string(answers) == "y";
+        EXPECT_EQ(exists(folder + "/extra.cpu"), yes) << answers;
+        EXPECT_EQ(exists(folder + "/app1.app"), yes) << answers;
+    }
 }
 
 TEST_F(RealProgramWrites, CloseProjectAfterAModelChangeLeavesFilesThatOpenWhateverTheAnswers)
