@@ -221,7 +221,8 @@ struct LargeProject {
         bool ok = manager.OpenProjectFile(project, config, path, true) != 0;
         steps[0] += since(start);
         start = Clock::now();
-        ok = ok && engine::SaveProjectFiles(manager, project, config);
+        ok = ok && engine::SaveProjectFiles(manager, project, config, engine::SaveRequest{engine::SaveRoad::Console, {}}) ==
+                        engine::SaveEnd::Saved;
         steps[1] += since(start);
         start = Clock::now();
         engine::ProjectManager::FreeProject(project);

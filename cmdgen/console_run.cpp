@@ -206,7 +206,8 @@ int processProject(const RunOptions& options, std::ostream& out)
 
     int code = generateApplications(options, session, out);
     if (code == CodeDone && options.save &&
-        !engine::SaveProjectFiles(session.manager, session.project, session.config))
+        engine::SaveProjectFiles(session.manager, session.project, session.config,
+                                 engine::SaveRequest{engine::SaveRoad::Console, {}}) != engine::SaveEnd::Saved)
         code = CodeSaveFailed;
     return code;
 }

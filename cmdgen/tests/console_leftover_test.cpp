@@ -135,7 +135,10 @@ pid_t saveModelChange(const fs::path& folder, int killAt)
     project.edited = 1;
     g_killAt = killAt;
     engine::SetSaveStepHook(killAtStep);
-    ::_exit(engine::SaveProjectFiles(demo.manager, project, demo.models.config) ? 0 : 4);
+    ::_exit(engine::SaveProjectFiles(demo.manager, project, demo.models.config,
+                                     engine::SaveRequest{engine::SaveRoad::Console, {}}) == engine::SaveEnd::Saved
+                ? 0
+                : 4);
 }
 
 // The open of OMBAgen (the engine's, in this process): true when the project opened. `boxes`, when given,

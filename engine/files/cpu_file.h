@@ -43,10 +43,6 @@ public:
     // success. Messages: "Couldn't open kernel file %s", "I/O error occurred while reading kernel file",
     // "Can't find required section "KERNEL" in CPU file %s".
     bool ReadKernelFile();
-    // Writes the record's kernel file through "<path>temp" renamed over it; clears the CPU edited flag only
-    // after the whole save succeeded. A record whose writable flag is 0 shows "Kernel info is not
-    // writeable", touches no file and returns false (callers that skip such files check IsWritable first).
-    bool WriteKernelFile();
     bool IsWritable() const { return m_kernel.writable != 0; }
 
     // Stores the path and makes the record writable; a path that does not fit is refused with a message.
@@ -56,14 +52,21 @@ public:
     using ChosenFileCheck = engine::ChosenFileCheck;
     // Asks for a kernel file to open ("Choose CPU File"), stores its path and reads it. False on Cancel.
     bool ChooseAndReadKernel(std::string* outPath, const ChosenFileCheck& check = {});
-    // Asks for a file to save the kernel to ("Choose File for CPU "<name>""), stores the path and writes; a
-    // file `project` lists for something else is refused as every Save As refuses it.
-    bool ChooseAndWriteKernel(std::string* outPath, const ProjectRecord* project);
 
     // The SectionedFile of the kernel file.
     SectionedFile& KernelFile();
 
 private:
+    // The writers: reached through the CPU record handler's, which only the save reaches, and by their tests.
+    friend class CpuRecordHandler;
+    friend class WriterTestAccess;
+    // Writes the record's kernel file through "<path>temp" renamed over it; clears the CPU edited flag only
+    // after the whole save succeeded. A record whose writable flag is 0 shows "Kernel info is not
+    // writeable", touches no file and returns false (callers that skip such files check IsWritable first).
+    bool WriteKernelFile();
+    // Asks for a file to save the kernel to ("Choose File for CPU "<name>""), stores the path and writes; a
+    // file `project` lists for something else is refused as every Save As refuses it.
+    bool ChooseAndWriteKernel(std::string* outPath, const ProjectRecord* project);
     KernelRecord& m_kernel;
     CpuRecord* m_cpu;
     std::unique_ptr<SectionedFile> m_ownFile;

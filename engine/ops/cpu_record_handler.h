@@ -42,10 +42,7 @@ public:
     bool ReadKernel(std::string_view path);
     bool SetKernelPath(std::string_view path);
     bool ChooseAndReadKernel(std::string* outPath, const CpuFile::ChosenFileCheck& check = {});
-    bool ChooseAndWriteKernel(std::string* outPath, const ProjectRecord* project);
     bool IsKernelWritable() const;
-    // Writes the kernel file when the record is writable; false without writing when it is not.
-    bool SaveKernel();
 
     // Selections.
     bool HasKernelClass(std::string_view name) const;
@@ -74,6 +71,12 @@ public:
     CpuHandlerAttachment* Attachment(int index) const;
 
 private:
+    // The writers: only the save (SaveModule) reaches them, and the writers' own tests (WriterTestAccess).
+    friend class SaveModule;
+    friend class WriterTestAccess;
+    bool ChooseAndWriteKernel(std::string* outPath, const ProjectRecord* project);
+    // Writes the kernel file when the record is writable; false without writing when it is not.
+    bool SaveKernel();
     std::unique_ptr<CpuFile> m_file;  // null without a kernel record and a configuration
     KernelRecord* m_kernel;
     ConfigRecord* m_config;

@@ -21,8 +21,6 @@ public:
 
     // ---- project file (defined with the project file handler)
     int OpenProjectFile(ProjectRecord& project, ConfigRecord& config, std::string& path, bool nameGiven);
-    int SaveProjectFile(ProjectRecord& project, ConfigRecord& config);
-    int SaveProjectFileAs(ProjectRecord& project, ConfigRecord& config, std::string* outPath);
 
     // ---- reset and free
     // Unless keep is set, frees the project first; then empties it (expanded flag 1).
@@ -74,6 +72,11 @@ public:
     static ApplicationClassEntry* FindClassEntryByName(std::string_view name, ApplicationRecord& application);
 
 private:
+    // The writers: only the save (SaveModule) reaches them, and the writers' own tests (WriterTestAccess).
+    friend class SaveModule;
+    friend class WriterTestAccess;
+    int SaveProjectFile(ProjectRecord& project, ConfigRecord& config);
+    int SaveProjectFileAs(ProjectRecord& project, ConfigRecord& config, std::string* outPath);
     ProjectTreeHost* m_tree;
 };
 

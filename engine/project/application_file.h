@@ -35,18 +35,21 @@ public:
     // Reads the file at path into the application (whose previous contents are freed). 1 on success.
     // A failed read leaves the record partly filled; the caller frees it.
     int Read(const std::string& path);
-    // Writes the application to its own path (a link's target) through a temporary file. 1 on success;
-    // on failure (after a message) the old file, its mode and the edited flag stay as they were.
-    int Write();
     // Asks for a file to read; Cancel returns 1 without reading and leaves outPath empty.
     int ChooseAndRead(std::string* outPath);
-    // Asks for a file to write to; Cancel returns 1 without writing and leaves outPath empty.
-    int ChooseAndWrite(std::string* outPath);
     // During an open: the global objects of the applications read so far, which Read checks the
     // application's names against (and adds its own to) instead of walking the project.
     void SetGlobalObjectNames(GlobalObjectNames* names) { m_globalNames = names; }
 
 private:
+    // The writers: only the save (SaveModule) reaches them, and the writers' own tests (WriterTestAccess).
+    friend class SaveModule;
+    friend class WriterTestAccess;
+    // Writes the application to its own path (a link's target) through a temporary file. 1 on success;
+    // on failure (after a message) the old file, its mode and the edited flag stay as they were.
+    int Write();
+    // Asks for a file to write to; Cancel returns 1 without writing and leaves outPath empty.
+    int ChooseAndWrite(std::string* outPath);
     ProjectManager* m_owner;
     ProjectRecord* m_project;
     CpuRecord* m_cpu;

@@ -369,6 +369,15 @@ std::unique_ptr<SectionedFile> ProjectFile::BuildProjectSections() const
     return file;
 }
 
+bool ProjectFile::ProjectText(std::string& text) const
+{
+    const std::unique_ptr<SectionedFile> file = BuildProjectSections();
+    if (file == nullptr)
+        return false;
+    text = file->ToText();
+    return true;
+}
+
 int ProjectFile::SaveProjectFile()
 {
     const std::string path = textString(m_project->path);

@@ -31,15 +31,20 @@ public:
     // the buffer). The working folder becomes the project file's folder, also when reading then fails.
     // 1 when the project was read.
     int OpenProjectDialog(std::string& pathBuffer, bool nameGiven);
-    // Asks for a new project file name and saves there; Cancel returns 1 and writes nothing.
-    int SaveProjectAs(std::string* outPath);
     int ReadProjectFile(const std::string& path);
     int ParseProjectSections();
     int ReadProjectApplications(int cpuIndex, const std::string& sectionName);
-    // Writes the project file (only) to the project's path (a link's target) through a temporary file.
-    int SaveProjectFile();
+    // The project file's bytes as SaveProjectFile would write them; false (after a message) when a name
+    // repeats or would not read back.
+    bool ProjectText(std::string& text) const;
 
 private:
+    // The writers: reached through the project manager's, which only the save reaches.
+    friend class ProjectManager;
+    // Asks for a new project file name and saves there; Cancel returns 1 and writes nothing.
+    int SaveProjectAs(std::string* outPath);
+    // Writes the project file (only) to the project's path (a link's target) through a temporary file.
+    int SaveProjectFile();
     // A path field changed by RebaseFilePaths and its value before.
     struct PathChange {
         char* field;

@@ -83,7 +83,8 @@ private:
 
 } // namespace
 
-SaveEnd SaveWithOneMessage(const std::string& what, const std::string& path, const std::function<bool()>& write)
+SaveEnd SaveWithOneMessage(const std::string& what, const std::string& path, const std::function<bool()>& write,
+                           bool created)
 {
     ForgetLastReplaceOutcome();
     std::string text;
@@ -102,7 +103,7 @@ SaveEnd SaveWithOneMessage(const std::string& what, const std::string& path, con
         const std::string file = path.empty() ? choice.chosen() : path;
         // The save's own text (a file saved under a name just chosen is also created), then the file.
         const std::string failed = what == "project file" ? std::string("Error writing project")
-                                   : path.empty()         ? "Unable to write or create " + what
+                                   : path.empty() || created ? "Unable to write or create " + what
                                                           : "Unable to write " + what;
         const std::string named = file.empty() ? failed : failed + " " + file;
         const ReplaceOutcome& outcome = LastReplaceOutcome();

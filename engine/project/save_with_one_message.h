@@ -16,6 +16,8 @@ enum class SaveEnd { Saved, Failed, Cancelled };
 // writing project"), the file and why ("... control.app: the file is read-only"), or the writer's own text
 // when it refused the content before writing anything. Questions, and whatever the chooser shows while the
 // user picks a name, reach the user at once. A choice the user cancels ends as Cancelled, without a box.
-SaveEnd SaveWithOneMessage(const std::string& what, const std::string& path, const std::function<bool()>& write);
+// `created` says that `path` was chosen for the file by the save that writes it ("Unable to write or create").
+SaveEnd SaveWithOneMessage(const std::string& what, const std::string& path, const std::function<bool()>& write,
+                           bool created = false);
 
 } // namespace engine

@@ -16,14 +16,16 @@ list(APPEND ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/read_back.cpp ${CMAKE_CURRENT_LIST_DIR}/read_back.h
   ${CMAKE_CURRENT_LIST_DIR}/round_trip.cpp ${CMAKE_CURRENT_LIST_DIR}/round_trip.h
   ${CMAKE_CURRENT_LIST_DIR}/project_save.cpp ${CMAKE_CURRENT_LIST_DIR}/project_save.h
+  ${CMAKE_CURRENT_LIST_DIR}/save_judge.cpp ${CMAKE_CURRENT_LIST_DIR}/save_judge.h
   ${CMAKE_CURRENT_LIST_DIR}/save_with_one_message.cpp ${CMAKE_CURRENT_LIST_DIR}/save_with_one_message.h
   ${CMAKE_CURRENT_LIST_DIR}/section_io.cpp ${CMAKE_CURRENT_LIST_DIR}/section_io.h
-  ${CMAKE_CURRENT_LIST_DIR}/tied_files.cpp ${CMAKE_CURRENT_LIST_DIR}/tied_files.h
 )
 list(APPEND ENGINE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/project_fixtures.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/project_fixtures.h
   ${CMAKE_CURRENT_LIST_DIR}/tests/application_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/project_file_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/save_request_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/save_roads_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/project_check_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/read_back_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/model_sharing_test.cpp

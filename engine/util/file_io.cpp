@@ -13,8 +13,43 @@
 
 namespace engine {
 
+namespace {
+
+thread_local const std::map<std::string, std::string>* t_overlay = nullptr;
+
+const std::string* overlaid(const std::string& path)
+{
+    if (t_overlay == nullptr)
+        return nullptr;
+    const auto found = t_overlay->find(ReadOverlay::keyOf(path));
+    return found != t_overlay->end() ? &found->second : nullptr;
+}
+
+} // namespace
+
+ReadOverlay::ReadOverlay(std::map<std::string, std::string> files)
+    : m_files(std::move(files))
+    , m_previous(t_overlay)
+{
+    t_overlay = &m_files;
+}
+
+ReadOverlay::~ReadOverlay()
+{
+    t_overlay = m_previous;
+}
+
+std::string ReadOverlay::keyOf(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
 ReadResult CheckReadableFile(const std::string& path)
 {
+    if (overlaid(path) != nullptr)
+        return ReadResult::Ok;
     // Opening a device or a named pipe may have effects of its own, so what the path is comes first.
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
@@ -25,6 +60,10 @@ ReadResult CheckReadableFile(const std::string& path)
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
 {
+    if (const std::string* standing = overlaid(path)) {
+        bytes = *standing;
+        return ReadResult::Ok;
+    }
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
         return ReadResult::NotRegular;

@@ -28,6 +28,24 @@ constexpr unsigned long long kMaxReadSize = 1ull << 30;
 // `bytes` is left untouched unless the result is Ok. Only a regular file is read: anything else is
 // refused by what it is before it is opened.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
+// While it lives, ReadWholeFile and CheckReadableFile on this thread read each file it names (by absolute
+// path, "." and ".." folded) from memory instead of the disk, as if those bytes stood there: what a save
+// would leave is judged by the open's own readers before anything is written. Overlays do not nest.
+class ReadOverlay {
+public:
+    explicit ReadOverlay(std::map<std::string, std::string> files);
+    ~ReadOverlay();
+    ReadOverlay(const ReadOverlay&) = delete;
+    ReadOverlay& operator=(const ReadOverlay&) = delete;
+
+    // The key a path has in an overlay (relative paths taken in the current folder).
+    static std::string keyOf(const std::string& path);
+
+private:
+    std::map<std::string, std::string> m_files;
+    const std::map<std::string, std::string>* m_previous;
+};
+
 // Whether ReadWholeFile could start on `path`: NotRegular, OpenFailed or Ok, without reading.
 ReadResult CheckReadableFile(const std::string& path);
 

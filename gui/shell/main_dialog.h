@@ -20,7 +20,7 @@
 
 #include "engine/names/tree_items.h"
 #include "engine/ops/project_manager.h"
-#include "engine/project/save_with_one_message.h"
+#include "engine/project/project_save.h"
 #include "engine/records/records.h"
 
 #include <QMainWindow>
@@ -108,7 +108,7 @@ public:
     void OnClearFileHistory();
 
     // ---- project commands
-    int PromptSaveChanges(bool ask, bool saveWhenNotAsking);
+    int PromptSaveChanges(bool ask, bool saveWhenNotAsking, engine::SaveRoad road = engine::SaveRoad::Exit);
     int CloseProject(bool ask);
     void OnFileNewProject();
     void OnFileOpenProject();
@@ -195,15 +195,13 @@ private:
     void refreshLabels();
     void applyMpChecksAfterOpen(bool interactive);
     using SaveResult = engine::SaveEnd;
-    // Writes one file (asking for a name when it has none); Cancelled when no name was chosen.
-    SaveResult writeApplication(engine::CpuRecord& cpu, engine::ApplicationRecord& application);
-    SaveResult writeKernel(engine::CpuRecord& cpu);
-    // True when written, or when a name was not chosen outside a prompt.
-    bool saveApplication(engine::CpuRecord& cpu, engine::ApplicationRecord& application, bool fromPrompt);
-    bool saveKernel(engine::CpuRecord& cpu, bool fromPrompt);
-    // The save prompts; with failed given, a file that cannot be written is listed there and the next one
-    // is written all the same.
-    int saveChanges(bool ask, bool saveWhenNotAsking, std::vector<std::string>* failed);
+    // Every command that writes the project's files: the save of the files named (every edited file for
+    // Save All), widened by the save to what must go with them. With failed given, each file that could
+    // not be written is named there.
+    SaveResult saveFiles(engine::SaveRoad road, std::vector<engine::SaveFile> files,
+                         std::vector<std::string>* failed = nullptr);
+    // Save of the selected node's file (the tree's or the list's context menu).
+    void saveNode(engine::SaveRoad road);
     void onListDoubleClicked(QTreeWidgetItem* row);
     bool eventFilter(QObject* watched, QEvent* event) override;
 public:

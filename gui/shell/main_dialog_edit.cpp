@@ -315,25 +315,7 @@ void CMainDialog::OnEditUserText()
 
 void CMainDialog::OnTreeSaveNode()
 {
-    const engine::TreeNode node = currentNode();
-    switch (node.kind) {
-    case engine::NodeProject:
-        OnFileSaveProject();
-        break;
-    case engine::NodeCpu: {
-        platform::ScopedWaitCursor wait;
-        saveKernel(*node.cpu, false);
-        break;
-    }
-    case engine::NodeApplication: {
-        platform::ScopedWaitCursor wait;
-        saveApplication(*node.cpu, *node.application, false);
-        break;
-    }
-    default:
-        break;
-    }
-    refreshLabels();
+    saveNode(engine::SaveRoad::TreeNode);
 }
 
 void CMainDialog::OnTreeMarkDirty()
@@ -580,7 +562,7 @@ void CMainDialog::OnListCommand(int commandId)
         break;
     case shell::CmdListSaveNode:
         setSelection(item);
-        OnTreeSaveNode();
+        saveNode(engine::SaveRoad::ListNode);
         restoreSelection(previous);
         break;
     case shell::CmdListDelete:

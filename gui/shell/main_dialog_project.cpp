@@ -16,7 +16,6 @@
 #include "engine/project/project_check.h"
 #include "engine/project/project_save.h"
 #include "engine/project/save_with_one_message.h"
-#include "engine/project/tied_files.h"
 #include "engine/records/text_field.h"
 #include "engine/util/path.h"
 #include "engine/util/text.h"
@@ -45,139 +44,84 @@ int askSave(const std::string& text, const std::string& caption)
 
 } // namespace
 
-CMainDialog::SaveResult CMainDialog::writeApplication(engine::CpuRecord& cpu, engine::ApplicationRecord& application)
+CMainDialog::SaveResult CMainDialog::saveFiles(engine::SaveRoad road, std::vector<engine::SaveFile> files,
+                                                std::vector<std::string>* failed)
 {
-    const std::string path = engine::textString(application.path);
-    engine::ApplicationFile file(m_manager.get(), &m_project, &cpu, &application);
-    const SaveResult end = engine::SaveWithOneMessage("application file", path, [&] {
-        return path.empty() ? file.ChooseAndWrite(nullptr) == 1
-                            : engine::WriteApplicationFile(*m_manager, m_project, cpu, application);
-    });
-    if (end == SaveResult::Saved && path.empty())
-        m_project.edited = 1; // the project file names the new file
+    platform::ScopedWaitCursor wait;
+    const std::string before = engine::textString(m_project.path);
+    const SaveResult end =
+        engine::SaveProjectFiles(*m_manager, m_project, m_config, engine::SaveRequest{road, std::move(files), failed});
+    const std::string after = engine::textString(m_project.path);
+    if (end == SaveResult::Saved && !after.empty() && !m_project.edited) {
+        m_recent.Add(after);
+        if (after != before)
+            setWindowTitle(platform::captionText(QStringLiteral("OMBAgen - ") + platform::toQString(after)));
+    }
+    refreshLabels();
     return end;
 }
 
-CMainDialog::SaveResult CMainDialog::writeKernel(engine::CpuRecord& cpu)
+void CMainDialog::saveNode(engine::SaveRoad road)
 {
-    const std::string path = engine::textString(cpu.kernel.kernelPath);
-    engine::CpuRecordHandler handler(&cpu.kernel, &m_config, &cpu);
-    // A kernel whose file forbids saving is passed over, so that it never stops the other files.
-    const SaveResult end = engine::SaveWithOneMessage("kernel file", path, [&] {
-        return path.empty() ? handler.ChooseAndWriteKernel(nullptr, &m_project)
-                            : engine::WriteCpuFile(m_project, m_config, cpu);
-    });
-    if (path.empty() && engine::textString(cpu.kernel.kernelPath) != path)
-        m_project.edited = 1;
-    return end;
+    const engine::TreeNode node = currentNode();
+    const auto cpuIndex = [&] { return static_cast<int32_t>(node.cpu - m_project.cpus); };
+    switch (node.kind) {
+    case engine::NodeProject:
+        saveFiles(road, {{engine::SaveFile::Project}});
+        break;
+    case engine::NodeCpu:
+        saveFiles(road, {{engine::SaveFile::Kernel, cpuIndex(), -1}});
+        break;
+    case engine::NodeApplication:
+        saveFiles(road, {{engine::SaveFile::Application, cpuIndex(),
+                          static_cast<int32_t>(node.application - node.cpu->applications)}});
+        break;
+    default:
+        break;
+    }
 }
 
-bool CMainDialog::saveApplication(engine::CpuRecord& cpu, engine::ApplicationRecord& application, bool fromPrompt)
+int CMainDialog::PromptSaveChanges(bool ask, bool saveWhenNotAsking, engine::SaveRoad road)
 {
-    // A cancelled choice saves nothing, and a prompt then stops.
-    const SaveResult result = writeApplication(cpu, application);
-    return result == SaveResult::Saved || (result == SaveResult::Cancelled && !fromPrompt);
-}
-
-bool CMainDialog::saveKernel(engine::CpuRecord& cpu, bool fromPrompt)
-{
-    const SaveResult result = writeKernel(cpu);
-    return result == SaveResult::Saved || (result == SaveResult::Cancelled && !fromPrompt);
-}
-
-int CMainDialog::PromptSaveChanges(bool ask, bool saveWhenNotAsking)
-{
-    return saveChanges(ask, saveWhenNotAsking, nullptr);
-}
-
-int CMainDialog::saveChanges(bool ask, bool saveWhenNotAsking, std::vector<std::string>* failed)
-{
-    const int silentAnswer = saveWhenNotAsking ? platform::IdYes : platform::IdNo;
-    // A failed write stops the prompts (the program stays open with the edits), unless the failures are
-    // collected: then the next file is written all the same. A cancelled choice of a new file name always stops.
-    const auto goOn = [failed](SaveResult result, const std::string& file) {
-        if (result == SaveResult::Failed && failed) {
-            failed->push_back(file);
-            return true;
-        }
-        return result == SaveResult::Saved;
-    };
-    // The files of a CPU whose model or kernel file the project file on disk does not name as the program
-    // holds them open only with the project file: asked about once, together, after the others. The
-    // questions are put only when asking; a save without questions writes every file or none.
-    const std::vector<bool> tied = ask ? engine::CpusTiedToProjectFile(m_project, m_config) : std::vector<bool>();
-    const auto isTied = [&tied](int32_t c) { return static_cast<std::size_t>(c) < tied.size() && tied[c]; };
-    // Applications, CPU by CPU.
-    for (int32_t c = 0; m_project.cpus && c < m_project.cpuCount; ++c) {
-        engine::CpuRecord& cpu = m_project.cpus[c];
-        for (int32_t a = 0; cpu.applications && a < cpu.applicationCount; ++a) {
-            engine::ApplicationRecord& application = cpu.applications[a];
-            if (!application.edited || isTied(c))
+    if (!ask)
+        return !saveWhenNotAsking || saveFiles(engine::SaveRoad::All, {}) == SaveResult::Saved ? 1 : 0;
+    // The edited files in the groups they open in, each asked about once: a file alone, or the files that
+    // open only together as one question and one save. After a Yes the groups are judged again on what is
+    // now on disk (a file just named makes the project file differ from it). A failed save or Cancel stops
+    // the questions and the program stays open with the edits.
+    std::vector<engine::SaveFile> declined;  // answered, Yes or No
+    for (bool again = true; again;) {
+        again = false;
+        for (const std::vector<engine::SaveFile>& group :
+             engine::EditedFilesByGroup(*m_manager, m_project, m_config)) {
+            std::vector<engine::SaveFile> left;
+            for (const engine::SaveFile& file : group) {
+                if (!engine::HoldsFile(declined, file))
+                    left.push_back(file);
+            }
+            if (left.empty())
                 continue;
-            const int answer =
-                ask ? askSave("Save application '" + engine::textString(application.name) + "' to disk?",
-                              "Application has been edited")
-                    : silentAnswer;
+            std::vector<std::string> names;
+            for (const engine::SaveFile& file : left)
+                names.push_back(engine::SaveFileName(m_project, file));
+            const engine::SaveFile::Kind kind = left.size() == 1 ? left.front().kind : engine::SaveFile::Project;
+            const std::string caption = kind == engine::SaveFile::Application ? "Application has been edited"
+                                        : kind == engine::SaveFile::Kernel    ? "Kernel (CPU) has been edited"
+                                                                              : "Project has been edited";
+            std::string text = "Save " + engine::JoinedNames(names) + " to disk?";
+            if (left.size() > 1)
+                text += "\n\nThey open only together: they are saved, or left as they are, as one.";
+            const int answer = askSave(text, caption);
             if (answer == platform::IdCancel)
                 return 0;
-            if (answer == platform::IdYes &&
-                !goOn(writeApplication(cpu, application),
-                      application.path[0] ? engine::textString(application.path)
-                                          : "application '" + engine::textString(application.name) + "'"))
+            // A file answered is asked about no more (a kernel whose file forbids saving stays edited).
+            declined.insert(declined.end(), left.begin(), left.end());
+            if (answer != platform::IdYes)
+                continue;
+            if (saveFiles(road, left) != SaveResult::Saved)
                 return 0;
-        }
-    }
-    // Kernel (CPU) files.
-    for (int32_t c = 0; m_project.cpus && c < m_project.cpuCount; ++c) {
-        engine::CpuRecord& cpu = m_project.cpus[c];
-        if (!cpu.kernel.edited || isTied(c))
-            continue;
-        const int answer = ask ? askSave("Save kernel '" + engine::textString(cpu.name) + "' to disk?",
-                                         "Kernel (CPU) has been edited")
-                               : silentAnswer;
-        if (answer == platform::IdCancel)
-            return 0;
-        if (answer == platform::IdYes &&
-            !goOn(writeKernel(cpu), cpu.kernel.kernelPath[0] ? engine::textString(cpu.kernel.kernelPath)
-                                                             : "kernel '" + engine::textString(cpu.name) + "'"))
-            return 0;
-    }
-    // The tied files with the project, as one question and one save.
-    if (engine::HasTiedEdits(m_project, tied)) {
-        const std::vector<std::string> names = engine::TiedFileNames(m_project, tied);
-        std::string listed;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            listed += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-        const int answer =
-            askSave("Save " + listed + " to disk?\n\nThey were changed together (a CPU's model or kernel file) and "
-                    "open only together: they are saved, or left as they are, as one.",
-                    "Project has been edited");
-        if (answer == platform::IdCancel)
-            return 0;
-        if (answer == platform::IdYes) {
-            platform::ScopedWaitCursor wait;
-            if (!engine::SaveTiedFiles(*m_manager, m_project, m_config, tied))
-                return 0;
-            m_recent.Add(engine::textString(m_project.path));
-        }
-        return 1;
-    }
-    // The project.
-    if (m_project.edited) {
-        const int answer = ask ? askSave("Save project '" + engine::textString(m_project.name) + "' to disk?",
-                                         "Project has been edited")
-                               : silentAnswer;
-        if (answer == platform::IdCancel)
-            return 0;
-        if (answer == platform::IdYes) {
-            const bool named = m_project.path[0] != 0;
-            OnFileSaveProject();
-            if (m_project.edited) {
-                // Not written: failed, or a new project's name not chosen. Everything stays as it is.
-                if (failed && named)
-                    failed->push_back(engine::textString(m_project.path));
-                return 0;
-            }
+            again = true;
+            break;
         }
     }
     return 1;
@@ -191,7 +135,7 @@ int CMainDialog::CloseProject(bool ask)
         if (answer != platform::IdYes)
             return answer;
     }
-    if (!PromptSaveChanges(ask, false))
+    if (!PromptSaveChanges(ask, false, engine::SaveRoad::CloseProject))
         return platform::IdNo;
     engine::ProjectManager::ResetProject(m_project, false);
     clearSelection();
@@ -320,30 +264,12 @@ void CMainDialog::TakeRequest(const std::string& path)
 
 void CMainDialog::OnFileSaveProject()
 {
-    if (!m_project.path[0]) {
-        OnFileSaveProjectAs();
-        return;
-    }
-    platform::ScopedWaitCursor wait;
-    const std::string path = engine::textString(m_project.path);
-    if (engine::SaveWithOneMessage("project file", path, [&] {
-            return engine::WriteProjectFile(*m_manager, m_project, m_config);
-        }) == engine::SaveEnd::Saved)
-        m_recent.Add(path);
-    refreshLabels();
+    saveFiles(engine::SaveRoad::Project, {{engine::SaveFile::Project}});
 }
 
 void CMainDialog::OnFileSaveProjectAs()
 {
-    platform::ScopedWaitCursor wait;
-    if (engine::SaveWithOneMessage("project file", std::string(), [&] {
-            std::string chosen;
-            return m_manager->SaveProjectFileAs(m_project, m_config, &chosen) == 1;
-        }) == engine::SaveEnd::Saved) {
-        m_recent.Add(engine::textString(m_project.path));
-        setWindowTitle(platform::captionText(QStringLiteral("OMBAgen - ") + platform::toQString(engine::textString(m_project.path))));
-    }
-    refreshLabels();
+    saveFiles(engine::SaveRoad::ProjectAs, {{engine::SaveFile::Project}});
 }
 
 void CMainDialog::OnFileCloseProject()
@@ -355,33 +281,10 @@ void CMainDialog::OnFileSaveAll()
 {
     // The edited files are saved as one: each is written and checked beside its file, and only when every
     // one was is any put in place. A file that fails is named, and then no file changes and every edited
-    // mark stays; the other files are still tried, so that each failure is named at once.
-    // A save with nothing to write touches nothing: no folder is locked, no other save waited for.
-    bool edited = m_project.edited != 0;
-    for (int32_t c = 0; m_project.cpus && c < m_project.cpuCount && !edited; ++c) {
-        const engine::CpuRecord& cpu = m_project.cpus[c];
-        edited = cpu.kernel.edited != 0;
-        for (int32_t a = 0; cpu.applications && a < cpu.applicationCount && !edited; ++a)
-            edited = cpu.applications[a].edited != 0;
-    }
-    if (!edited)
-        return;
-    platform::ScopedWaitCursor wait;
+    // mark stays; the other files are still tried, so that each failure is named at once. A save with
+    // nothing to write touches nothing.
     std::vector<std::string> failed;
-    const auto saveEach = [&] {
-        saveChanges(false, true, &failed);
-        return failed.empty();
-    };
-    bool saved = false;
-    if (const std::string problem = engine::ProjectCheckProblem(m_project); !problem.empty()) {
-        wait.restore();
-        fileError("Unable to write project file " + engine::textString(m_project.path) + ": " + problem);
-    } else {
-        const engine::ProjectCheckedScope checked(m_project);
-        saved = engine::SaveFilesTogether(m_project, saveEach);
-    }
-    refreshLabels();
-    if (saved || failed.empty())
+    if (saveFiles(engine::SaveRoad::All, {}, &failed) == SaveResult::Saved || failed.empty())
         return;
     // The first files by name, and how many more: the box fits the screen however many failed.
     constexpr std::size_t kNamed = 10;
@@ -390,7 +293,6 @@ void CMainDialog::OnFileSaveAll()
         text += "\n" + failed[i];
     if (failed.size() > kNamed)
         text += "\nand " + std::to_string(failed.size() - kNamed) + " more";
-    wait.restore();
     fileError(text);
 }
 

@@ -2,6 +2,7 @@
 #include "engine/files/file_chooser.h"
 #include "engine/files/tests/files_fixture.h"
 #include "engine/util/file_io.h"
+#include "engine/project/tests/writer_test_access.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +66,7 @@ TEST_F(CpuFileTest, WriteThenReadGivesTheSameRecordAndNoTemporaryFile)
     kernel.nameSize = 31;
     kernel.enableKernelClock = 0;
     kernel.edited = 1;
-    ASSERT_TRUE(file.WriteKernelFile());
+    ASSERT_TRUE(WriterTestAccess::WriteKernelFile(file));
     EXPECT_EQ(kernel.edited, 0);
     EXPECT_EQ(dir.fileCount(), 2u); // model.mdl and main.cpu: no "main.cputemp"
 
@@ -96,7 +97,7 @@ TEST_F(CpuFileTest, SaveRefusalsKeepTheOldFile)
 
     kernel.writable = 0;
     kernel.edited = 1;
-    EXPECT_FALSE(file.WriteKernelFile());
+    EXPECT_FALSE(WriterTestAccess::WriteKernelFile(file));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Kernel info is not writeable"});
     EXPECT_EQ(dir.read("k.cpu"), "old");
     EXPECT_EQ(kernel.edited, 1);
@@ -105,7 +106,7 @@ TEST_F(CpuFileTest, SaveRefusalsKeepTheOldFile)
     ASSERT_TRUE(file.SetKernelPath(dir.file("k.cpu")));
     ::chmod(dir.file("k.cpu").c_str(), 0444);
     if (::access(dir.file("k.cpu").c_str(), W_OK) != 0) { // not when the tests run as root
-        EXPECT_FALSE(file.WriteKernelFile());
+        EXPECT_FALSE(WriterTestAccess::WriteKernelFile(file));
         EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to delete old version of file " + dir.file("k.cpu")});
         EXPECT_EQ(kernel.edited, 1);
     }
@@ -113,7 +114,7 @@ TEST_F(CpuFileTest, SaveRefusalsKeepTheOldFile)
 
     messages->clear();
     ASSERT_TRUE(file.SetKernelPath(dir.file("no/such/folder/k.cpu")));
-    EXPECT_FALSE(file.WriteKernelFile());
+    EXPECT_FALSE(WriterTestAccess::WriteKernelFile(file));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Can't open kernel file " + dir.file("no/such/folder/k.cpu") +
                                                  ": its folder " + dir.file("no/such/folder") + " does not exist"});
     EXPECT_EQ(kernel.edited, 1);
@@ -175,9 +176,9 @@ TEST_F(CpuFileTest, ChoosersNameTheFiles)
     ScopedFileChooser scope(&chooser);
 
     std::string out = "unchanged";
-    EXPECT_FALSE(file.ChooseAndWriteKernel(&out, nullptr)); // cancelled
+    EXPECT_FALSE(WriterTestAccess::ChooseAndWriteKernel(file, &out, nullptr)); // cancelled
     EXPECT_EQ(out, "unchanged");
-    ASSERT_TRUE(file.ChooseAndWriteKernel(&out, nullptr));
+    ASSERT_TRUE(WriterTestAccess::ChooseAndWriteKernel(file, &out, nullptr));
     EXPECT_EQ(out, dir.file("chosen.cpu"));
     EXPECT_EQ(textOf(kernel.kernelPath), out);
     ASSERT_NE(cpu.kernelFile, nullptr); // the CPU keeps the kernel file's sections

@@ -15,6 +15,7 @@
 #include "engine/project/tests/project_fixtures.h"
 #include "engine/records/text_field.h"
 #include "platform/core/message_service.h"
+#include "engine/project/tests/writer_test_access.h"
 
 namespace engine {
 namespace {
@@ -60,7 +61,7 @@ protected:
     {
         messages->clear();
         ApplicationFile file(nullptr, nullptr, &demo.cpu, &app);
-        return file.Write() == 1;
+        return WriterTestAccess::Write(file) == 1;
     }
 
     std::vector<ObjectRecord*> objects()

@@ -3,6 +3,7 @@
 #include "engine/records/text_field.h"
 #include "engine/util/tests/source_tree.h"
 #include "platform/core/message_service.h"
+#include "engine/project/tests/writer_test_access.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(CpuFiles, KernelFileRoundTripsThroughTheHandler)
     // Save elsewhere, spoil the selections, read back: the record is as it was.
     const std::string saved = (scratch / "copy.cpu").string();
     ASSERT_TRUE(handler.SetKernelPath(saved));
-    ASSERT_TRUE(handler.SaveKernel());
+    ASSERT_TRUE(WriterTestAccess::SaveKernel(handler));
     EXPECT_TRUE(fs::exists(saved));
     EXPECT_FALSE(fs::exists(saved + "temp"));
 
@@ -94,7 +95,7 @@ TEST_F(CpuFiles, ReadOnlyKernelIsNeverWritten)
     ASSERT_TRUE(handler.SetKernelPath(path));
     cpu->kernel.writable = 0;
     EXPECT_FALSE(handler.IsKernelWritable());
-    EXPECT_FALSE(handler.SaveKernel());
+    EXPECT_FALSE(WriterTestAccess::SaveKernel(handler));
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(fs::exists(path + "temp"));
     EXPECT_TRUE(messages->texts().empty());
@@ -112,7 +113,7 @@ TEST_F(CpuFiles, FailuresReportThroughTheFileLayer)
     CpuRecordHandler bare(nullptr, nullptr, nullptr);
     EXPECT_FALSE(bare.LoadModel(0));
     EXPECT_FALSE(bare.ReadKernel("x.cpu"));
-    EXPECT_FALSE(bare.SaveKernel());
+    EXPECT_FALSE(WriterTestAccess::SaveKernel(bare));
     EXPECT_FALSE(bare.ChooseAndReadKernel(nullptr));
 }
 

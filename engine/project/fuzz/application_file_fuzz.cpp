@@ -12,6 +12,7 @@
 #include "engine/project/tests/project_fixtures.h"
 #include "engine/records/text_field.h"
 #include "platform/core/fuzz/silent_messages.h"
+#include "engine/project/tests/writer_test_access.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool writeTo(Setup& setup, engine::ApplicationRecord& app, const std::string& pa
 {
     engine::setText(app.path, path);
     engine::ApplicationFile file(nullptr, nullptr, &setup.demo.cpu, &app);
-    return file.Write() != 0;
+    return engine::WriterTestAccess::Write(file) != 0;
 }
 
 }  // namespace

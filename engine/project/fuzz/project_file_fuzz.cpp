@@ -12,6 +12,7 @@
 #include "engine/records/records.h"
 #include "platform/core/fuzz/silent_messages.h"
 #include "platform/core/program_path.h"
+#include "engine/project/tests/writer_test_access.h"
 
 namespace {
 
@@ -69,12 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!engine::ProjectRoundTripProblem(project).empty())
             std::abort();
         // Saved as it opened: the project file alone, so the demo's other files stay as they are.
-        if (manager.SaveProjectFile(project, setup.config) == 0)
+        if (engine::WriterTestAccess::SaveProjectFile(manager, project, setup.config) == 0)
             std::abort();
         const std::string first = engine::testing::readFile(input);
         if (!open(setup, manager, again, input) || engine::ProjectsDiffer(project, again))
             std::abort();
-        if (manager.SaveProjectFile(again, setup.config) == 0 || engine::testing::readFile(input) != first)
+        if (engine::WriterTestAccess::SaveProjectFile(manager, again, setup.config) == 0 ||
+            engine::testing::readFile(input) != first)
             std::abort();
     }
     engine::ProjectManager::FreeProject(project);

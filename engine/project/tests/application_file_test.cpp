@@ -17,6 +17,7 @@
 #include "engine/records/text_field.h"
 #include "engine/usertext/user_text_store.h"
 #include "platform/core/message_service.h"
+#include "engine/project/tests/writer_test_access.h"
 
 namespace engine {
 namespace {
@@ -98,7 +99,7 @@ protected:
     {
         setText(record.path, path);
         ApplicationFile file(nullptr, nullptr, &demo.cpu, &record);
-        return file.Write();
+        return WriterTestAccess::Write(file);
     }
 
     platform::ScopedScriptedMessages messages;
@@ -444,13 +445,13 @@ TEST_F(ApplicationFileTest, ChoosingAFileAsksWithTheTitlesAndCancelChangesNothin
     EXPECT_EQ(file.ChooseAndRead(&chosen), 1);  // Cancel
     EXPECT_EQ(chosen, "");
     EXPECT_EQ(textOf(app.name), "Small");
-    EXPECT_EQ(file.ChooseAndWrite(&chosen), 1);
+    EXPECT_EQ(WriterTestAccess::ChooseAndWrite(file, &chosen), 1);
     EXPECT_EQ(chosen, folder.file("chosen.app"));
     EXPECT_EQ(textOf(app.path), folder.file("chosen.app"));
     EXPECT_EQ(testing::folderListing(folder.path()), (std::vector<std::string>{"chosen.app", "small.app"}));
     // A write that fails keeps the file the application had.
     app.edited = 1;
-    EXPECT_EQ(file.ChooseAndWrite(&chosen), 0);
+    EXPECT_EQ(WriterTestAccess::ChooseAndWrite(file, &chosen), 0);
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Unable to open application file " +
                                                           folder.file("no/such/folder.app") + " for writing: its folder " +
                                                           folder.file("no/such") + " does not exist"});

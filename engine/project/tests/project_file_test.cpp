@@ -23,6 +23,7 @@
 #include "platform/core/tests/run_unprivileged.h"
 #include "platform/core/message_service.h"
 #include "platform/core/program_path.h"
+#include "engine/project/tests/writer_test_access.h"
 
 namespace engine {
 namespace {
@@ -32,6 +33,17 @@ using testing::folderSnapshot;
 using testing::readFile;
 using testing::ScratchFolder;
 using testing::writeFile;
+
+// The console's save of every file, and a command's save of one file, through the one save.
+bool saveEveryFile(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config)
+{
+    return SaveProjectFiles(manager, project, config, SaveRequest{SaveRoad::Console, {}}) == SaveEnd::Saved;
+}
+
+bool saveOneFile(ProjectManager& manager, ProjectRecord& project, ConfigRecord& config, SaveFile file)
+{
+    return SaveProjectFiles(manager, project, config, SaveRequest{SaveRoad::TreeNode, {file}}) == SaveEnd::Saved;
+}
 
 bool anyTemporaryFile(const std::string& folder)
 {
@@ -115,7 +127,7 @@ TEST_F(ProjectFileTest, TheDemoOpensSavesElsewhereAndOpensAgainUnchanged)
     fs::create_directories(target());
     fs::current_path(target());
     setText(project.path, target() + "/demo.omb");
-    ASSERT_EQ(SaveProjectFiles(manager, project, config), true) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(saveEveryFile(manager, project, config), true) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(testing::folderListing(target()),
               (std::vector<std::string>{"comms.cpu", "control.app", "demo.omb", "link.app", "main.cpu", "monitor.app"}));
     EXPECT_EQ(folderSnapshot(source()), untouched);
@@ -125,7 +137,7 @@ TEST_F(ProjectFileTest, TheDemoOpensSavesElsewhereAndOpensAgainUnchanged)
 
     // A second save writes the same bytes.
     const auto saved = folderSnapshot(target());
-    ASSERT_EQ(SaveProjectFiles(manager, other, config), true);
+    ASSERT_EQ(saveEveryFile(manager, other, config), true);
     EXPECT_EQ(folderSnapshot(target()), saved);
     EXPECT_TRUE(messages->texts().empty());
 }
@@ -212,7 +224,7 @@ TEST_F(ProjectFileTest, AnApplicationWithoutAFileTakesItsOptionsFromTheCpu)
     EXPECT_EQ(scratch.systemClockRateHz, 1000);
     EXPECT_EQ(scratch.extendedContext[0], 1);  // FPU's application default
     // Saving skips it (it has no file) and lists it without a path.
-    ASSERT_EQ(SaveProjectFiles(manager, project, config), true);
+    ASSERT_EQ(saveEveryFile(manager, project, config), true);
     EXPECT_NE(readFile(source() + "/demo.omb").find("Scratch=\r\n"), std::string::npos);
 }
 
@@ -231,10 +243,10 @@ TEST_F(ProjectFileTest, AFailureInTheMiddleOfTheSaveLeavesEveryFileAsItWasAndTel
     // Two objects whose names differ only in case would be merged by the reader.
     setText(control.classEntries[5].objects[1].name, "SEMTXDONE");
     control.edited = 1;
-    EXPECT_FALSE(SaveProjectFiles(manager, project, config));
+    EXPECT_FALSE(saveEveryFile(manager, project, config));
+    // The save's judge builds every file first: the refusal is its one message.
     EXPECT_EQ(messages->texts(), (std::vector<std::string>{"Unable to write application file control.app: the name "
-                                                           "\"SEMTXDONE\" is used twice",
-                                                           "Unable to write application file"}));
+                                                           "\"SEMTXDONE\" is used twice"}));
     // The files are saved as one: the files written before the refusal and after it are not put in place
     // either, and every edited mark stays.
     EXPECT_EQ(folderSnapshot(source()), before);
@@ -250,8 +262,8 @@ TEST_F(ProjectFileTest, AFailureInTheMiddleOfTheSaveLeavesEveryFileAsItWasAndTel
     setText(project.cpus[1].name, "MAIN");
     messages->clear();
     const auto second = folderSnapshot(source());
-    EXPECT_FALSE(WriteProjectFile(manager, project, config));
-    EXPECT_EQ(messages->texts().size(), 2u);
+    EXPECT_FALSE(saveOneFile(manager, project, config, {SaveFile::Project}));
+    EXPECT_EQ(messages->texts().size(), 1u);
     EXPECT_EQ(folderSnapshot(source()), second);
 }
 
@@ -267,21 +279,20 @@ TEST_F(ProjectFileTest, ATemporaryFileThatCannotBeWrittenWholeSaysSo)
     small.rlim_cur = 256;
     void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool application = WriteApplicationFile(manager, project, project.cpus[0], project.cpus[0].applications[0]);
-    const bool projectFile = WriteProjectFile(manager, project, config);
+    const bool application = saveOneFile(manager, project, config, {SaveFile::Application, 0, 0});
+    const bool projectFile = saveOneFile(manager, project, config, {SaveFile::Project});
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(application);
     EXPECT_FALSE(projectFile);
+    // One box per file, naming it and why.
     EXPECT_EQ(messages->texts(),
               (std::vector<std::string>{"Unable to write application file control.app: its new version cannot be written "
                                         "(File too large)",
-                                        "Unable to write application file",
-                                        "Unable to write project file " + source() + "/demo.omb: its new version cannot be written (File too large)",
-                                        "Error writing project"}));
-    // The file's own message carries the program's title; the summary of the save step is a file error.
-    ASSERT_EQ(messages->boxes().size(), 4u);
-    EXPECT_EQ(messages->boxes()[0].caption, "OMBAgen");
+                                        "Error writing project " + source() + "/demo.omb: its new version cannot be "
+                                                                               "written (File too large)"}));
+    ASSERT_EQ(messages->boxes().size(), 2u);
+    EXPECT_EQ(messages->boxes()[0].caption, "File I/O Error");
     EXPECT_EQ(messages->boxes()[1].caption, "File I/O Error");
     EXPECT_EQ(folderSnapshot(source()), before);
 }
@@ -298,7 +309,7 @@ TEST_F(ProjectFileTest, FilesTheUserMayNotWriteAreRefusedAlikeAndKeepTheirBytesA
         // Root may write any file, so the save runs as a user without special rights.
         const int result = korvane::testing::RunUnprivileged([&] {
             messages->clear();
-            const bool saved = SaveProjectFiles(manager, project, config);
+            const bool saved = saveEveryFile(manager, project, config);
             const std::vector<std::string> texts = messages->texts();
             if (saved)
                 return 1;
@@ -332,7 +343,7 @@ TEST_F(ProjectFileTest, SavingALinkWritesItsTargetAndKeepsTheLink)
     ASSERT_EQ(::chmod((real + "/control.app").c_str(), 0640), 0);
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
     setText(project.cpus[0].applications[0].description, "through the link");
-    ASSERT_TRUE(SaveProjectFiles(manager, project, config)) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(saveEveryFile(manager, project, config)) << ::testing::PrintToString(messages->texts());
     for (const char* name : {"control.app", "main.cpu"})
         EXPECT_TRUE(fs::is_symlink(source() + "/" + name)) << name;
     EXPECT_NE(readFile(real + "/control.app").find("Description=through the link"), std::string::npos);
@@ -349,11 +360,11 @@ TEST_F(ProjectFileTest, SaveAsIntoAnotherFolderReopensEqual)
     PresetFileChooser chooser({copy});
     ScopedFileChooser installed(&chooser);
     std::string chosen;
-    ASSERT_EQ(manager.SaveProjectFileAs(project, config, &chosen), 1) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, &chosen), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../../a/main.cpu");
     EXPECT_EQ(textOf(project.cpus[1].applications[0].path), "../../a/link.app");
     // Later saves of the kernel and application files still reach the files in the first folder.
-    ASSERT_TRUE(SaveProjectFiles(manager, project, config)) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(saveEveryFile(manager, project, config)) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(testing::folderListing(target() + "/deeper"), std::vector<std::string>{"demo.omb"});
 
     ASSERT_EQ(open(other, copy), 1) << ::testing::PrintToString(messages->texts());
@@ -370,7 +381,7 @@ TEST_F(ProjectFileTest, SaveAsIntoAFolderReachedThroughALinkReopensEqual)
     const std::string copy = folder.file("shortcut/demo.omb");
     PresetFileChooser chooser({copy});
     ScopedFileChooser installed(&chooser);
-    ASSERT_EQ(manager.SaveProjectFileAs(project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../../a/main.cpu");
     EXPECT_EQ(textOf(project.cpus[0].applications[1].path), "../../a/monitor.app");
     EXPECT_TRUE(fs::exists(target() + "/deeper/demo.omb"));
@@ -391,7 +402,7 @@ TEST_F(ProjectFileTest, SaveAsReexpressesPathsByTheFileTheSystemReaches)
     fs::create_directories(target());
     PresetFileChooser chooser({target() + "/demo.omb"});
     ScopedFileChooser installed(&chooser);
-    ASSERT_EQ(manager.SaveProjectFileAs(project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../a/sub/main.cpu");
     ASSERT_EQ(open(other, target() + "/demo.omb"), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_FALSE(ProjectsDiffer(project, other, false));
@@ -408,7 +419,7 @@ TEST_F(ProjectFileTest, SaveAsKeepsTheNameALinkGivesAFile)
     fs::create_directories(target());
     PresetFileChooser chooser({target() + "/demo.omb"});
     ScopedFileChooser installed(&chooser);
-    ASSERT_EQ(manager.SaveProjectFileAs(project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
+    ASSERT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, nullptr), 1) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(textOf(project.cpus[0].kernel.kernelPath), "../a/alias.cpu");
     EXPECT_TRUE(fs::is_symlink(source() + "/alias.cpu"));
     ASSERT_EQ(open(other, target() + "/demo.omb"), 1) << ::testing::PrintToString(messages->texts());
@@ -420,7 +431,7 @@ TEST_F(ProjectFileTest, ProjectsTheWriterCouldNotReadBackAreNeverWritten)
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
     const auto before = folderSnapshot(source());
     project.cpus[1].kernel.modelIndex = 7;  // no such model
-    EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+    EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 0);
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Unable to write project file " + source() +
                                                           "/demo.omb: CPU \"Comms\" has no model"});
     EXPECT_EQ(folderSnapshot(source()), before);
@@ -460,8 +471,8 @@ TEST_F(ProjectFileTest, NamesThePagesRefuseAreNeverWritten)
             ApplicationRecord& application = cpu.applications[c.application];
             const std::string name = textString(application.name);
             setText(application.name, c.name);
-            EXPECT_EQ(ApplicationFile(&manager, &project, &cpu, &application).Write(), 0);
-            EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+            EXPECT_EQ(WriterTestAccess::Write(ApplicationFile(&manager, &project, &cpu, &application)), 0);
+            EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 0);
             setText(application.name, name);
             ASSERT_EQ(messages->texts().size(), 2u);
             EXPECT_EQ(messages->texts()[0], c.message);
@@ -469,7 +480,7 @@ TEST_F(ProjectFileTest, NamesThePagesRefuseAreNeverWritten)
                       std::string::npos);
         } else {
             setText(cpu.name, c.name);
-            EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+            EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 0);
             setText(cpu.name, cpuName);
             ASSERT_EQ(messages->texts().size(), 1u);
             EXPECT_EQ(messages->texts()[0], "Unable to write project file " + projectPath + ": " + c.message);
@@ -477,7 +488,7 @@ TEST_F(ProjectFileTest, NamesThePagesRefuseAreNeverWritten)
     }
     EXPECT_EQ(folderSnapshot(source()), before);
     messages->clear();
-    EXPECT_EQ(manager.SaveProjectFile(project, config), 1) << ::testing::PrintToString(messages->texts());
+    EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 1) << ::testing::PrintToString(messages->texts());
 }
 
 TEST_F(ProjectFileTest, OddButReadableFilesOpenWithNothingDropped)
@@ -503,7 +514,7 @@ TEST_F(ProjectFileTest, ClassesWithoutOrSharingATagSaveAndReadBackTheirUserTexts
     UserTextStore before(*control.userTexts);
     control.userTexts->block(0).include = {"#include \"kept.h\""};
     control.edited = 1;
-    ASSERT_TRUE(WriteApplicationFile(manager, project, main, control)) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(saveOneFile(manager, project, config, {SaveFile::Application, 0, 0})) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(control.edited, 0);
 
     ApplicationRecord reread{};
@@ -520,7 +531,7 @@ TEST_F(ProjectFileTest, ASaveOfAProjectWithoutAFileSaysToSaveItAsFirst)
 {
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
     setText(project.path, "");
-    EXPECT_EQ(manager.SaveProjectFile(project, config), 0);
+    EXPECT_EQ(WriterTestAccess::SaveProjectFile(manager, project, config), 0);
     ASSERT_EQ(messages->texts().size(), 1u);
     EXPECT_NE(messages->texts()[0].find("project \"Demo\": it has no file yet. Save the project with File > Save "
                                         "Project As first."),
@@ -533,7 +544,7 @@ TEST_F(ProjectFileTest, SaveAsWithCancelWritesNothingAndAFailedSaveAsKeepsThePat
     ASSERT_EQ(open(project, source() + "/demo.omb"), 1);
     const auto before = folderSnapshot(source());
     std::string chosen = "unchanged";
-    EXPECT_EQ(manager.SaveProjectFileAs(project, config, &chosen), 1);
+    EXPECT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, &chosen), 1);
     EXPECT_EQ(chosen, "");
     EXPECT_EQ(folderSnapshot(source()), before);
     EXPECT_EQ(textOf(project.path), source() + "/demo.omb");
@@ -541,7 +552,7 @@ TEST_F(ProjectFileTest, SaveAsWithCancelWritesNothingAndAFailedSaveAsKeepsThePat
     PresetFileChooser chooser({folder.file("no/such/demo.omb")});
     ScopedFileChooser installed(&chooser);
     project.edited = 1;
-    EXPECT_EQ(manager.SaveProjectFileAs(project, config, &chosen), 0);
+    EXPECT_EQ(WriterTestAccess::SaveProjectFileAs(manager, project, config, &chosen), 0);
     EXPECT_EQ(chosen, folder.file("no/such/demo.omb"));
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Can't open file " + folder.file("no/such/demo.omb") + ": its folder " +
                                                           folder.file("no/such") + " does not exist"});

@@ -56,6 +56,8 @@ struct ApplicationSheetContext {
     engine::ProjectRecord* project = nullptr;
     engine::CpuRecord* cpu = nullptr;
     engine::ApplicationRecord* application = nullptr;
+    // The models table the project was opened with; a page's Save needs it to judge the project's files.
+    engine::ConfigRecord* config = nullptr;
     ApplicationSheetTransaction* transaction = nullptr;
     ApplicationSheetHooks hooks;
 };

@@ -11,7 +11,6 @@
 #include "engine/ops/cpu_record_handler.h"
 #include "engine/ops/project_manager.h"
 #include "engine/project/project_save.h"
-#include "engine/project/tied_files.h"
 #include "engine/records/model_bounds.h"
 #include "engine/records/text_field.h"
 #include "engine/sectioned/sectioned_file.h"
@@ -167,37 +166,55 @@ bool CpuSheetTransaction::projectKeeps(const engine::ProjectRecord& project)
     return withChangeApplied([&] { return projectKeepsEdit(project); });
 }
 
-bool CpuSheetTransaction::saveKernel(engine::ProjectRecord* project)
+bool CpuSheetTransaction::saveKernel(engine::ProjectRecord* project, bool newCpu, bool newName, std::string* chosen)
 {
     engine::CpuRecord* cpu = m_handler.GetCpuRecord();
     engine::ConfigRecord* config = m_handler.GetConfigRecord();
-    // The project file names the CPU's model and kernel file, and the applications hold what the model gives
-    // them. While the project file on disk names this CPU so, the kernel file is written alone; else it is
-    // saved as one with the project file and the applications that follow it, a model change of this sheet
-    // in them as OK would keep it (and with the files of any other CPU the project file would name anew).
-    // Nothing else is written: other files' unsaved edits stay for their own save.
+    const bool inProject = !newCpu && project && cpu && config && project->cpus && cpu >= project->cpus &&
+                           cpu < project->cpus + project->cpuCount;
+    if (!inProject) {
+        // A CPU the project does not hold yet: its kernel file is the only file it has.
+        const bool saved =
+            engine::SaveFileOutsideProject(m_handler, project, newName, chosen) == engine::SaveEnd::Saved;
+        m_fileWritten = m_fileWritten || saved;
+        return saved;
+    }
+    // The kernel file, with whatever the save's judge finds must go with it for the files on disk to open,
+    // a model change of this sheet in them as OK would keep it.
     bool done = false;
     const bool kept = withChangeApplied([&] {
-        const std::vector<bool> tied =
-            project && cpu && config ? engine::CpusTiedToProjectFile(*project, *config) : std::vector<bool>();
-        const auto self = static_cast<std::size_t>(project && cpu ? cpu - project->cpus : 0);
-        if (self >= tied.size() || !tied[self]) {
-            done = m_handler.SaveKernel();
-            return done;
+        const int32_t projectEdited = project->edited;
+        const int32_t kernelEdited = kernel().edited;
+        // Marked as OK would mark them: the page's Save writes the kernel file, edited or not.
+        kernel().edited = 1;
+        if (m_modelChanged) {
+            project->edited = 1;
+            for (int32_t a = 0; cpu->applications && a < cpu->applicationCount; ++a)
+                cpu->applications[a].edited = 1;
         }
-        // The applications' marks as they were: what the save writes is marked again on a Cancel.
-        std::vector<int32_t> edited;
+        std::vector<int32_t> marked;
         for (int32_t a = 0; cpu->applications && a < cpu->applicationCount; ++a)
-            edited.push_back(cpu->applications[a].edited);
+            marked.push_back(cpu->applications[a].edited);
+        const int32_t projectMarked = project->edited;
         engine::ProjectManager manager;
-        done = engine::SaveTiedFiles(manager, *project, *config, tied, cpu);
-        if (done) {
-            m_projectWritten = project;
-            m_applicationsWritten.resize(std::max(m_applicationsWritten.size(), edited.size()), false);
-            for (std::size_t a = 0; a < edited.size(); ++a)
-                m_applicationsWritten[a] = m_applicationsWritten[a] || edited[a] != 0;
+        engine::SaveRequest request{
+            engine::SaveRoad::Page, {{engine::SaveFile::Kernel, static_cast<int32_t>(cpu - project->cpus), -1}}};
+        request.newName = newName;
+        done = engine::SaveProjectFiles(manager, *project, *config, request) == engine::SaveEnd::Saved;
+        if (!done) {
+            project->edited = projectEdited;
+            kernel().edited = kernelEdited;
+            return false;
         }
-        return done;
+        // What the save wrote, for a Cancel to mark again as differing from the sheet's files.
+        if (projectMarked != 0 && project->edited == 0)
+            m_projectWritten = project;
+        else
+            project->edited = projectEdited;
+        m_applicationsWritten.resize(std::max(m_applicationsWritten.size(), marked.size()), false);
+        for (std::size_t a = 0; a < marked.size(); ++a)
+            m_applicationsWritten[a] = m_applicationsWritten[a] || (marked[a] != 0 && cpu->applications[a].edited == 0);
+        return true;
     });
     if (kept && done)
         m_fileWritten = true;

@@ -46,7 +46,10 @@ public:
     // (with any other CPU's files the project file would name anew), a model change in them as OK would keep
     // it, so the files on disk open together. No other file is written. False after the saver's messages.
     // Cancel then leaves what was saved on disk and marks what differs from it as edited.
-    bool saveKernel(engine::ProjectRecord* project);
+    // A CPU being added (newCpu) is not yet one of the project's: its kernel file is its only file. With
+    // newName (the page's Save As) the kernel file's new name is asked first; `chosen` gets it for a new CPU
+    // (the page keeps it relative to the project).
+    bool saveKernel(engine::ProjectRecord* project, bool newCpu, bool newName = false, std::string* chosen = nullptr);
 
     // The one judge of what the sheet would keep, for OK and for every Save of its pages: the whole change
     // (a model change's application option lists rebuilt with their defaults and class entries reset) is

@@ -9,6 +9,7 @@
 #include "engine/project/application_file.h"
 #include "engine/project/application_names.h"
 #include "engine/project/name_rules.h"
+#include "engine/project/project_save.h"
 #include "engine/project/save_with_one_message.h"
 #include "engine/records/field_descriptions.h"
 #include "engine/records/text_field.h"
@@ -294,6 +295,30 @@ void AppGeneralPage::loadFile(ViewState& state)
         m_context.hooks.rebuildTree();
 }
 
+engine::SaveEnd AppGeneralPage::saveThroughProject(bool newName, std::string& chosen)
+{
+    engine::ProjectRecord* project = m_context.project;
+    engine::CpuRecord* cpu = m_context.cpu;
+    engine::ApplicationRecord* app = m_context.application;
+    const bool inProject = project && cpu && app && m_context.config && project->cpus && cpu >= project->cpus &&
+                           cpu < project->cpus + project->cpuCount && cpu->applications &&
+                           app >= cpu->applications && app < cpu->applications + cpu->applicationCount;
+    if (!inProject)
+        return engine::SaveFileOutsideProject(project, *cpu, *app, newName, &chosen);
+    // The page's Save writes the application's file, edited or not, with whatever must go with it.
+    const int32_t edited = app->edited;
+    app->edited = 1;
+    engine::ProjectManager manager;
+    engine::SaveRequest request{engine::SaveRoad::Page,
+                                {{engine::SaveFile::Application, static_cast<int32_t>(cpu - project->cpus),
+                                  static_cast<int32_t>(app - cpu->applications)}}};
+    request.newName = newName;
+    const engine::SaveEnd end = engine::SaveProjectFiles(manager, *project, *m_context.config, request);
+    if (end != engine::SaveEnd::Saved)
+        app->edited = edited;
+    return end;
+}
+
 void AppGeneralPage::saveFile(ViewState& state, bool choose)
 {
     // The file holds what OK would keep: every check OK runs comes first, and a refusal writes nothing.
@@ -302,23 +327,23 @@ void AppGeneralPage::saveFile(ViewState& state, bool choose)
         requestFocus(outcome.focusId);
         return;
     }
-    engine::ApplicationFile file(nullptr, m_context.project, m_context.cpu, m_context.application);
-    if (!choose) {
-        const std::string named = engine::textString(application().path);
-        if (engine::SaveWithOneMessage("application file", named, [&] { return file.Write() != 0; }) ==
-                engine::SaveEnd::Saved &&
-            m_context.transaction)
-            m_context.transaction->noteFileWritten();
+    std::string path;
+    if (saveThroughProject(choose, path) != engine::SaveEnd::Saved) {
         if (m_context.hooks.refreshTreeLabels)
             m_context.hooks.refreshTreeLabels();
         return;
     }
-    std::string path;
-    if (engine::SaveWithOneMessage("application file", std::string(),
-                                   [&] { return file.ChooseAndWrite(&path) != 0; }) != engine::SaveEnd::Saved)
-        return;
     if (m_context.transaction)
         m_context.transaction->noteFileWritten();
+    if (path.empty()) {
+        // Saved under its name, or under the name the project's save asked.
+        state[FilePath].text = engine::textString(application().path);
+        updateButtonStates(state);
+        if (m_context.hooks.refreshTreeLabels)
+            m_context.hooks.refreshTreeLabels();
+        return;
+    }
+    // An application the project does not hold yet keeps the name chosen, relative to the project.
     const std::string relative = ProjectRelativePath(m_context.project, path);
     if (!engine::textFits(application().path, relative)) {
         pageMessage("The application file's path is too long", "File I/O Error");

@@ -4,6 +4,7 @@
 // Cancel.
 #include <vector>
 
+#include "engine/project/save_with_one_message.h"
 #include "gui/editors/model/application_sheet.h"
 #include "gui/editors/model/sheet_page_model.h"
 
@@ -68,6 +69,9 @@ private:
     bool switchAll(int id, ViewState& state);
     void loadFile(ViewState& state);
     void saveFile(ViewState& state, bool choose);
+    // The page's Save (or, with newName, Save As) of the application's file, with the files that must go
+    // with it; `chosen` gets a name chosen for an application the project does not hold yet.
+    engine::SaveEnd saveThroughProject(bool newName, std::string& chosen);
 };
 
 class AppClassPage : public ApplicationPage {

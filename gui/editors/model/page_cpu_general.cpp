@@ -153,8 +153,8 @@ void CpuGeneralPage::onFile(ViewState& state, int id)
     if (id != Load && m_project != nullptr && !m_params.newCpu && !m_transaction.projectKeeps(*m_project))
         return;
     if (id == Save) {
-        engine::SaveWithOneMessage("kernel file", engine::textString(kernel().kernelPath),
-                                   [&] { return m_transaction.saveKernel(m_params.newCpu ? nullptr : m_project); });
+        // The save reports its own failure, in one box.
+        m_transaction.saveKernel(m_project, m_params.newCpu);
         return;
     }
     // A file the project keeps for another CPU, an application or itself is neither read nor written here:
@@ -173,9 +173,14 @@ void CpuGeneralPage::onFile(ViewState& state, int id)
                 pageMessage("Unable to read selected kernel file", "File I/O Error");
             return;
         }
-    } else if (engine::SaveWithOneMessage("kernel file", std::string(),
-                                          [&] { return handler.ChooseAndWriteKernel(&path, m_project); }) !=
-               engine::SaveEnd::Saved) {
+    } else if (!m_transaction.saveKernel(m_project, m_params.newCpu, true, &path)) {
+        return;
+    } else if (path.empty()) {
+        // Named by the project's save, relative to the project already.
+        state[Path].text = engine::textString(kernel().kernelPath);
+        loadControls(state, false);
+        if (hooks.refreshPages)
+            hooks.refreshPages();
         return;
     }
     if (id == SaveAs)

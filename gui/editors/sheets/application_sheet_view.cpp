@@ -8,6 +8,7 @@
 #include "gui/editors/sheets/application_pages.h"
 #include "gui/shell/editor_services.h"
 #include "gui/shell/folder_picker.h"
+#include "gui/shell/main_dialog.h"
 #include "gui/shell/omba_dialog.h"
 
 namespace editors {
@@ -23,6 +24,7 @@ int ShowApplicationPropertiesSheet(engine::ProjectRecord& project, engine::Appli
     context.project = &project;
     context.cpu = &cpu;
     context.application = &application;
+    context.config = CMainDialog::GetConfigRecord();
     context.transaction = &transaction;
 
     // The models outlive the sheet's pages.

@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -1332,6 +1333,178 @@ TEST_F(RealProgramSave, AnInterruptDuringSaveAllEndsItOnlyOnceEveryFileIsSaved)
     }
 }
 
+// ---- every command that writes, after a model change
+
+// The demo's six files copied into `folder`.
+void copyDemo(const std::string& demo, const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"demo.omb", "main.cpu", "comms.cpu", "control.app", "link.app", "monitor.app"})
+        std::filesystem::copy_file(demo + "/" + name, folder + "/" + name);
+}
+
+bool runShell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+// The first window of `child` named by `pattern` once it shows ("" when none came).
+std::string shownWindowOf(pid_t child, const std::string& pattern)
+{
+    std::string found;
+    waitLongFor([&] {
+        const std::vector<std::string> windows = windowsOf(child, pattern);
+        found = windows.empty() ? std::string() : windows.front();
+        return !found.empty();
+    });
+    return found;
+}
+
+// Main's model changed to the other model and kept with OK, through the CPU sheet at its default layout.
+bool changeMainsModel(pid_t child, const std::string& window)
+{
+    if (!runShell("xdotool windowactivate --sync " + window +
+                  " && xdotool key --clearmodifiers --delay 150 Escape Down alt+e c"))
+        return false;
+    const std::string sheet = shownWindowOf(child, "^CPU Properties$");
+    if (sheet.empty() || !runShell("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
+                                   " 250 112 click 1 sleep 0.5 key Down Return"))
+        return false;
+    const std::string confirm = shownWindowOf(child, "^Confirm Change$");
+    return !confirm.empty() && runShell("xdotool windowactivate --sync " + confirm + " key y") &&
+           runShell("xdotool windowactivate --sync " + sheet + " key Return") &&
+           waitLongFor([&] { return windowsOf(child, "^CPU Properties$").empty(); });
+}
+
+// Moves the pointer to the point (x, y) of the window's area (its place on the screen as the window manager
+// reports it) and does `then` there: "click 3", "click 1 key ctrl+a".
+bool clickAt(const std::string& window, int x, int y, const std::string& then)
+{
+    std::istringstream lines(commandOutput("xdotool getwindowgeometry --shell " + window));
+    int left = -1;
+    int top = -1;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0)
+            left = std::atoi(line.c_str() + 2);
+        if (line.rfind("Y=", 0) == 0)
+            top = std::atoi(line.c_str() + 2);
+    }
+    return left >= 0 && top >= 0 &&
+           runShell("xdotool windowactivate --sync " + window + " mousemove " + std::to_string(left + x) + " " +
+                    std::to_string(top + y) + " " + then);
+}
+
+// The application selected in the tree renamed through its sheet's name field, and kept with OK.
+bool renameSelectedApplication(pid_t child, const std::string& window, const std::string& keys,
+                               const std::string& name)
+{
+    if (!runShell("xdotool windowactivate --sync " + window + " && xdotool key --clearmodifiers --delay 150 Escape " +
+                  keys + " alt+e c"))
+        return false;
+    const std::string sheet = shownWindowOf(child, "^Application Properties$");
+    return !sheet.empty() && clickAt(sheet, 320, 36, "click 1 key ctrl+a") &&
+           runShell("xdotool type '" + name + "' && xdotool key Return") &&
+           waitLongFor([&] { return windowsOf(child, "^Application Properties$").empty(); });
+}
+
+// Control renamed "Ctrl", then Monitor renamed "Control": two applications into each other's names.
+bool renameIntoEachOthersNames(pid_t child, const std::string& window)
+{
+    return renameSelectedApplication(child, window, "Down Right Down", "Ctrl") &&
+           renameSelectedApplication(child, window, "Down", "Control");
+}
+
+// CPU "Extra" added below the project, and application "App1" added to it, each named in its sheet and kept
+// with OK: files the project lists that have no name yet.
+bool addCpuAndApplication(pid_t child, const std::string& window)
+{
+    const auto addNamed = [&](const std::string& keys, const std::string& sheetName, int x, const std::string& name) {
+        if (!runShell("xdotool windowactivate --sync " + window +
+                      " && xdotool key --clearmodifiers --delay 150 Escape Home " + keys + " alt+e a"))
+            return false;
+        const std::string sheet = shownWindowOf(child, "^" + sheetName + "$");
+        return !sheet.empty() && clickAt(sheet, x, 36, "click 1 key ctrl+a") &&
+               runShell("xdotool type '" + name + "' && xdotool key Return") &&
+               waitLongFor([&] { return windowsOf(child, "^" + sheetName + "$").empty(); });
+    };
+    return addNamed("", "CPU Properties", 250, "Extra") &&
+           addNamed("Down Down Down", "Application Properties", 320, "App1");
+}
+
+// Right-clicks the point (x, y) of the window's area, as the tree's and the list's context menus are reached.
+bool rightClickAt(const std::string& window, int x, int y)
+{
+    return clickAt(window, x, y, "click 3");
+}
+
+// The questions a save puts, by their captions.
+constexpr const char* kSaveQuestions =
+    "^(Files saved together|Application has been edited|Kernel \\(CPU\\) has been edited|Project has been edited)$";
+
+// Whether the program has ended; its exit status in `status` then.
+bool ended(pid_t child, int& status)
+{
+    return ::waitpid(child, &status, WNOHANG) == child;
+}
+
+// Answers the save questions of `child` with `answers` in turn (then No) until `done` holds of the answers
+// given so far; a request for a file's name gets a new file in `folder` (demo2.omb, extra.cpu, app1.app), the
+// close question Yes. The answers given, in order.
+std::string answerUntil(pid_t child, const std::string& answers, const std::string& folder,
+                        const std::function<bool(const std::string& given)>& done)
+{
+    std::string given;
+    waitLongFor([&] {
+        if (done(given))
+            return true;
+        if (const std::vector<std::string> close = windowsOf(child, "^Closing Project$"); !close.empty()) {
+            runShell("xdotool windowactivate --sync " + close.front() + " key y");
+            return false;
+        }
+        for (const auto& [kind, name] : {std::pair<std::string, std::string>{"Project", "demo2.omb"},
+                                         {"CPU", "extra.cpu"},
+                                         {"Application", "app1.app"}}) {
+            const std::string title = "^Choose File for " + kind;
+            if (const std::vector<std::string> chooser = windowsOf(child, title); !chooser.empty()) {
+                runShell("xdotool windowactivate --sync " + chooser.front() + " key --delay 50 ctrl+a && xdotool type '" +
+                         folder + "/" + name + "' && xdotool key Return");
+                waitLongFor([&] { return windowsOf(child, title).empty(); });
+                return false;
+            }
+        }
+        const std::vector<std::string> questions = windowsOf(child, kSaveQuestions);
+        if (questions.empty())
+            return false;
+        const char answer = given.size() < answers.size() ? answers[given.size()] : 'n';
+        if (runShell("xdotool windowactivate --sync " + questions.front() + " key " + std::string(1, answer))) {
+            given += answer;
+            // The next question comes once this one has gone.
+            waitLongFor([&] {
+                const std::vector<std::string> now = windowsOf(child, kSaveQuestions);
+                return std::find(now.begin(), now.end(), questions.front()) == now.end();
+            });
+        }
+        return false;
+    });
+    return given;
+}
+
+// The names of the files whose bytes differ between two snapshots, or that one of them lacks.
+std::set<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                   const std::map<std::string, std::string>& after)
+{
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : after) {
+        if (before.count(name) == 0 || before.at(name) != bytes)
+            names.insert(name);
+    }
+    for (const auto& [name, bytes] : before) {
+        if (after.count(name) == 0)
+            names.insert(name);
+    }
+    return names;
+}
+
 // The CPU sheet's journeys that once lost the old kernel, through the program as a person starts it: Main's
 // model changed then OK, and changed then the page's Save then Cancel; Exit then answered with item one's
 // first answer (No) and with Yes. The program ends, the console program opens what it left (code 0), Comms's
@@ -1353,16 +1526,8 @@ TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhatever
             ASSERT_GT(child, 0);
             const std::string window = mainWindowOf(child);
             ASSERT_FALSE(window.empty());
-            const auto shown = [&](const std::string& name) {
-                std::string found;
-                waitLongFor([&] {
-                    const std::vector<std::string> windows = windowsOf(child, name);
-                    found = windows.empty() ? std::string() : windows.front();
-                    return !found.empty();
-                });
-                return found;
-            };
-            const auto run = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+            const auto shown = [&](const std::string& name) { return shownWindowOf(child, name); };
+            const auto run = runShell;
             // Main (below the project) and Edit > Change CPU.
             ASSERT_TRUE(run("xdotool windowactivate --sync " + window +
                             " && xdotool key --clearmodifiers --delay 150 Escape Down alt+e c"));
@@ -1378,6 +1543,10 @@ TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhatever
             if (save) {
                 ASSERT_TRUE(run("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
                                 " 265 197 click 1"));
+                // The page's Save names the files that go with the kernel file: Yes.
+                const std::string together = shown("^Files saved together$");
+                ASSERT_FALSE(together.empty());
+                ASSERT_TRUE(run("xdotool windowactivate --sync " + together + " key y"));
                 ASSERT_TRUE(waitLongFor([&] { return projectFiles(folder) != original; })) << "the page's Save";
                 ASSERT_TRUE(waitLongFor([&] { return saveTemporaries(folder).empty(); }));
                 beforeExit = projectFiles(folder);
@@ -1388,13 +1557,12 @@ TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhatever
             ASSERT_TRUE(waitLongFor([&] { return windowsOf(child, "^CPU Properties$").empty(); }));
             EXPECT_EQ(beforeExit.at("comms.cpu"), original.at("comms.cpu"));
             EXPECT_EQ(beforeExit.at("link.app"), original.at("link.app"));
-            // File > Exit: the one question names the files changed together.
+            // File > Exit: every question answered alike.
             ASSERT_TRUE(chooseFromFileMenu(window, "x", [&] { return !windowsOf(child, "has been edited$").empty(); }));
-            ASSERT_TRUE(run("xdotool windowactivate --sync " + shown("has been edited$") + " key " + answer));
             int status = -1;
-            bool ended = false;
-            ASSERT_TRUE(waitLongFor([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; }))
-                << "the program did not end";
+            answerUntil(child, std::string(4, answer[0]), "", [&](const std::string&) {
+                return ::waitpid(child, &status, WNOHANG) == child;
+            });
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
             const std::map<std::string, std::string> after = projectFiles(folder);
             if (std::string(answer) == "n") {
@@ -1407,6 +1575,198 @@ TEST_F(RealProgramSave, ExitAfterTheCpuSheetsJourneysLeavesFilesThatOpenWhatever
         }
     }
     std::printf("[ walked %d journeys and answers at Exit through the program ]\n", walked);
+}
+
+// A command that writes, as the window offers it: how it is given, the name a Save As gives, and the files
+// its Yes writes after Main's model change (the command's own and those the open needs with it).
+struct WritingCommand {
+    const char* name;
+    std::function<bool(pid_t child, const std::string& window)> give;
+    std::set<std::string> yesWrites;
+};
+
+// The program after Main's model change in a copy of the demo, given one command and the answers; then
+// ended by Exit answering No to all. What is on disk opens after the command and after Exit, a No writes
+// nothing, and a Yes writes the files it named.
+class RealProgramWrites : public RealProgramSave {
+protected:
+    // A copy of the demo in a folder of its own, opened by the program, with Main's model changed and kept.
+    struct Started {
+        std::string folder;
+        pid_t child = -1;
+        std::string window;
+        bool ready = false;
+    };
+    using JourneyStep = std::function<bool(pid_t child, const std::string& window)>;
+    Started startAfter(const JourneyStep& journey = changeMainsModel)
+    {
+        Started run;
+        run.folder = root + "/" + std::to_string(++m_runs);
+        copyDemo(demo, run.folder);
+        run.child = startRealProgram(program, {run.folder + "/demo.omb"}, root);
+        if (run.child > 0)
+            run.window = mainWindowOf(run.child);
+        run.ready = !run.window.empty() && journey(run.child, run.window);
+        return run;
+    }
+    void walk(const WritingCommand& command, const std::string& answers)
+    {
+        SCOPED_TRACE(std::string(command.name) + ", answers " + answers);
+        const Started run = startAfter();
+        ASSERT_TRUE(run.ready);
+        const std::string& folder = run.folder;
+        const pid_t child = run.child;
+        const std::string& window = run.window;
+        const std::map<std::string, std::string> before = projectFiles(folder);
+        ASSERT_TRUE(command.give(child, window)) << "the command was not given";
+        // A command that asks nothing writes; one that asks writes after a Yes.
+        const bool yes = answers.empty() || answers.find('y') != std::string::npos;
+        int status = -1;
+        const std::string given = answerUntil(child, answers, folder, [&](const std::string& sofar) {
+            if (sofar.size() < answers.size() || !windowsOf(child, kSaveQuestions).empty() ||
+                !windowsOf(child, "^Choose File").empty())
+                return false;
+            return !yes || (projectFiles(folder) != before && saveTemporaries(folder).empty());
+        });
+        EXPECT_EQ(given, answers) << "the questions asked differ from the answers walked";
+        const std::map<std::string, std::string> after = projectFiles(folder);
+        EXPECT_EQ(changedFiles(before, after), yes ? command.yesWrites : std::set<std::string>{});
+        EXPECT_TRUE(consoleOpens(folder, "demo.omb"));
+        if (after.count("demo2.omb") != 0) {
+            EXPECT_TRUE(consoleOpens(folder, "demo2.omb"));
+        }
+        // Exit answering No to every question writes nothing more.
+        ASSERT_TRUE(chooseFromFileMenu(window, "x", [&] {
+            return !windowsOf(child, kSaveQuestions).empty() || windowsOf(child, "^OMBAgen").empty();
+        }));
+        answerUntil(child, "", "", [&](const std::string&) { return ended(child, status); });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(projectFiles(folder) == after) << "Exit answered No wrote a file";
+        EXPECT_TRUE(consoleOpens(folder, "demo.omb"));
+        ++m_walked;
+    }
+    // Every sequence of answers to the save questions of Exit or of Close Project after the model change:
+    // what is left on disk opens, and all No writes nothing.
+    void walkClosing(const char* key, const std::string& answers, const JourneyStep& journey = changeMainsModel)
+    {
+        SCOPED_TRACE(std::string(key) + ", answers " + answers);
+        const Started run = startAfter(journey);
+        ASSERT_TRUE(run.ready);
+        const std::string& folder = run.folder;
+        const pid_t child = run.child;
+        const std::string& window = run.window;
+        const std::map<std::string, std::string> before = projectFiles(folder);
+        int status = -1;
+        ASSERT_TRUE(chooseFromFileMenu(window, key, [&] {
+            return !windowsOf(child, kSaveQuestions).empty() || !windowsOf(child, "^Closing Project$").empty();
+        }));
+        // Close Project leaves the program open with no project: its title is "OMBAgen" alone then.
+        const std::string given = answerUntil(child, answers, folder, [&](const std::string&) {
+            return ended(child, status) || (windowsOf(child, kSaveQuestions).empty() &&
+                                            windowsOf(child, "^Closing Project$").empty() &&
+                                            !windowsOf(child, "^OMBAgen$").empty());
+        });
+        EXPECT_EQ(given, answers) << "the questions asked differ from the answers walked";
+        EXPECT_TRUE(waitLongFor([&] { return saveTemporaries(folder).empty(); }));
+        const std::map<std::string, std::string> after = projectFiles(folder);
+        if (answers.find('y') == std::string::npos) {
+            EXPECT_TRUE(after == before) << "a file answered No was written";
+        }
+        EXPECT_TRUE(consoleOpens(folder, "demo.omb"));
+        if (status == -1)
+            endProgram(child, SIGTERM);
+        ++m_walked;
+    }
+    // `OMBAgenCmd <project> -x` in the folder gives 0.
+    bool consoleOpens(const std::string& folder, const std::string& project) const
+    {
+        return runShell("cd '" + folder + "' && '" + console + "' " + project + " -x >/dev/null 2>&1");
+    }
+    void TearDown() override { std::printf("[ walked %d roads with their answers through the program ]\n", m_walked); }
+
+    const std::string console = std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgenCmd";
+    int m_runs = 0;
+    int m_walked = 0;
+};
+
+// The window's commands that write one file by name, from its context menus and its File menu.
+std::vector<WritingCommand> writingCommands()
+{
+    const std::set<std::string> kernelAndProject{"main.cpu", "demo.omb"};
+    return {
+        {"tree: Main > Save CPU",
+         [](pid_t, const std::string& window) { return rightClickAt(window, 79, 26) && runShell("xdotool key s"); },
+         kernelAndProject},
+        {"list: Demo, then Main > Save CPU",
+         [](pid_t, const std::string& window) {
+             return runShell("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape Home") &&
+                    rightClickAt(window, 290, 24) && runShell("xdotool key s");
+         },
+         kernelAndProject},
+        {"File > Save Project",
+         [](pid_t, const std::string& window) { return chooseFromFileMenu(window, "s", [] { return true; }, 1); },
+         kernelAndProject},
+        {"File > Save Project As",
+         [](pid_t, const std::string& window) { return chooseFromFileMenu(window, "a", [] { return true; }, 1); },
+         {"main.cpu", "demo.omb", "demo2.omb"}},
+    };
+}
+
+TEST_F(RealProgramWrites, TheContextMenusSaveCpuAfterAModelChangeWritesTheKernelWithTheProjectOrNothing)
+{
+    const std::vector<WritingCommand> commands = writingCommands();
+    for (std::size_t c = 0; c < 2; ++c) {
+        for (const char* answers : {"y", "n"})
+            walk(commands[c], answers);
+    }
+}
+
+TEST_F(RealProgramWrites, SaveProjectAndSaveProjectAsAfterAModelChangeWriteTheKernelWithTheProjectOrNothing)
+{
+    const std::vector<WritingCommand> commands = writingCommands();
+    for (std::size_t c = 2; c < 4; ++c) {
+        for (const char* answers : {"y", "n"})
+            walk(commands[c], answers);
+    }
+}
+
+TEST_F(RealProgramWrites, SaveAllAfterAModelChangeWritesEveryEditedFileWithoutAQuestion)
+{
+    walk({"File > Save All",
+          [](pid_t, const std::string& window) { return chooseFromFileMenu(window, "l", [] { return true; }, 1); },
+          {"main.cpu", "demo.omb", "control.app", "monitor.app"}},
+         "");
+}
+
+TEST_F(RealProgramWrites, ExitAfterAModelChangeLeavesFilesThatOpenWhateverTheAnswers)
+{
+    for (const char* answers : {"nnn", "nny", "nyn", "nyy", "ynn", "yny", "yyn", "yyy"})
+        walkClosing("x", answers);
+}
+
+TEST_F(RealProgramWrites, ExitAfterRenamingTwoApplicationsIntoEachOthersNamesLeavesFilesThatOpenWhateverTheAnswers)
+{
+    // The two renamed files are one question, the project file another.
+    for (const char* answers : {"nn", "ny", "yn", "yy"})
+        walkClosing("x", answers, renameIntoEachOthersNames);
+}
+
+TEST_F(RealProgramWrites, ExitAfterAddingACpuAndAnApplicationAsksOnceAndYesNamesAndWritesEveryFile)
+{
+    // One question for the project file and the two files it would list without a name; Yes asks their names.
+    for (const char* answers : {"n", "y"}) {
+        walkClosing("x", answers, addCpuAndApplication);
+        const std::string folder = root + "/" + std::to_string(m_runs);
+        const bool yes = std::string(answers) == "y";
+        EXPECT_EQ(exists(folder + "/extra.cpu"), yes) << answers;
+        EXPECT_EQ(exists(folder + "/app1.app"), yes) << answers;
+    }
+}
+
+TEST_F(RealProgramWrites, CloseProjectAfterAModelChangeLeavesFilesThatOpenWhateverTheAnswers)
+{
+    for (const char* answers : {"nnn", "nny", "nyn", "nyy", "ynn", "yny", "yyn", "yyy"})
+        walkClosing("e", answers);
 }
 
 // Save All of a project of more files than the program may open at once (its open-file limit below the file
