@@ -114,16 +114,15 @@ struct ThreadEndKey {
 void staysUntilItsThreadEnds()
 {
     static ThreadEndKey endKey;
-    thread_local bool heard = false;
-    if (heard || !endKey.made)
-        return;
+    static char marker;
+    if (!endKey.made || pthread_getspecific(endKey.key) != nullptr)
+        return; // its end is heard already
     Registry& r = registry();
     {
         std::lock_guard lock(r.mutex);
         r.live.push_back(std::this_thread::get_id());
     }
-    static char marker;
-    heard = pthread_setspecific(endKey.key, &marker) == 0;
+    pthread_setspecific(endKey.key, &marker);
 }
 
 // On qtThread, from its event loop.
