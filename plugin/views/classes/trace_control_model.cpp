@@ -104,9 +104,9 @@ TraceControlModel::Controls TraceControlModel::controls() const
     const std::string& why = !m_uploadFailure.empty() ? m_uploadFailure : m_refusal;
     c.reason = why.empty() && m_modeNotRead ? std::string(kTraceModeNotReadText) : why;
     // A size not read says so, never a smaller one.
-    c.available = m_bytesWaiting.refused() ? std::string(kernel::kNotReadText)
-                  : why.empty()            ? dec(m_bytesWaiting.valueOr(0))
-                                           : std::string();
+    c.available = why.empty() || m_bytesWaiting.refused()
+                      ? m_bytesWaiting.orShow([](uint32_t bytes) { return dec(bytes); })
+                      : std::string();
     c.uploadedBytes = dec(m_uploaded.size());
     c.uploads = dec(m_uploads);
     c.savedBytes = dec(m_savedBytes);
