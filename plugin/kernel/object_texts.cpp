@@ -341,12 +341,27 @@ bool classNotRead(int cls)
     return t && IsKindConfigured(t->kind) && !LoadClassRecord(cls);
 }
 
+// A class whose record is read but gives no objects (a claim, a record or a stride no kernel gives).
+bool recordGivesNoObjects(int cls)
+{
+    ClassCounts counts{};
+    if (!FillKnownClassCounts(counts, cls))
+        return false;
+    const uint32_t stop = counts[kCountsStop];
+    return stop == StopClaim || stop == StopRecord || stop == StopStride;
+}
+
 std::string invalidHandleText(int cls, uint32_t n)
 {
-    if (const ClassText* t = textOfClass(cls); t && classNotRead(cls))
-        return notReadPart((boost::format("%s #%d") % t->word % static_cast<int32_t>(n)).str());
+    const ClassText* t = textOfClass(cls);
+    auto notRead = [t, n] { return notReadPart((boost::format("%s #%d") % t->word % static_cast<int32_t>(n)).str()); };
+    if (t && classNotRead(cls))
+        return notRead();
     if (std::optional<std::string> past = pastCutText(cls, n))
         return *past;
+    // No handle of a class not read is known to be invalid; the object-less one names no object.
+    if (t && recordGivesNoObjects(cls))
+        return n == 0 ? notReadPart(t->word) : notRead();
     return (boost::format("<Invalid %s handle #%d>") % ClassNameText(cls) % static_cast<int32_t>(n)).str();
 }
 

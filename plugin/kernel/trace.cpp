@@ -44,16 +44,23 @@ struct Trace {
     const KwsDescriptor& d;
     uint32_t block;
 
-    // The trace's words, a refused one as 0: a null pointer or an empty count, so a walk or an upload stops
-    // where the target refuses (the upload checks the segments it writes through refusal() first).
-    uint32_t cb(int f) const { return ReadField(d.traceControl, f, block).valueOr(0); }
-    uint32_t cbPointer(int f) const { return ReadPointerField(d.traceControl, f, block).valueOr(0); }
+    // Set once a trace word was refused: such a word ends a walk as a null link or an empty count would,
+    // and the callers then say the trace could not be read (its size, the upload) rather than show less.
+    mutable bool refusedWord = false;
+
+    uint32_t take(const Word& w) const
+    {
+        refusedWord = refusedWord || w.refused();
+        return w.valueOr(0);
+    }
+    uint32_t cb(int f) const { return take(ReadField(d.traceControl, f, block)); }
+    uint32_t cbPointer(int f) const { return take(ReadPointerField(d.traceControl, f, block)); }
     void setCb(int f, uint32_t v) const { WriteField(d.traceControl, f, block, v); }
-    uint32_t seg(uint32_t s, int f) const { return ReadField(d.traceSegment, f, s).valueOr(0); }
-    uint32_t segPointer(uint32_t s, int f) const { return ReadPointerField(d.traceSegment, f, s).valueOr(0); }
+    uint32_t seg(uint32_t s, int f) const { return take(ReadField(d.traceSegment, f, s)); }
+    uint32_t segPointer(uint32_t s, int f) const { return take(ReadPointerField(d.traceSegment, f, s)); }
     void setSeg(uint32_t s, int f, uint32_t v) const { WriteField(d.traceSegment, f, s, v); }
-    uint32_t list(uint32_t l, int f) const { return ReadField(d.traceList, f, l).valueOr(0); }
-    uint32_t listPointer(uint32_t l, int f) const { return ReadPointerField(d.traceList, f, l).valueOr(0); }
+    uint32_t list(uint32_t l, int f) const { return take(ReadField(d.traceList, f, l)); }
+    uint32_t listPointer(uint32_t l, int f) const { return take(ReadPointerField(d.traceList, f, l)); }
     void setList(uint32_t l, int f, uint32_t v) const { WriteField(d.traceList, f, l, v); }
     // Every segment the header gives, or none when they cannot be followed (refusal()).
     uint32_t segmentCount() const { return refusal().empty() ? cb(8) : 0; }
@@ -158,11 +165,11 @@ int IsTraceAvailable()
     return (controlBlock() != 0 || ReadPointerField(d->kws, 3, d->kwsAddress).valueOr(0) != 0) ? 1 : 0;
 }
 
-uint32_t GetTraceMode()
+Word GetTraceMode()
 {
     ReadSourceScope target(kTargetSource);
     const uint32_t block = controlBlock();
-    return block ? ReadField(workspace()->traceControl, 3, block).valueOr(kTraceModeNone) : kTraceModeNone;
+    return block ? ReadField(workspace()->traceControl, 3, block) : Word::of(kTraceModeNone);
 }
 
 void SetTraceMode(uint32_t mode)
@@ -172,18 +179,21 @@ void SetTraceMode(uint32_t mode)
         WriteField(workspace()->traceControl, 3, block, mode);
 }
 
-uint32_t ReadServiceTraceFlag(uint32_t number)
+Word ReadServiceTraceFlag(uint32_t number)
 {
     ReadSourceScope target(kTargetSource);
     const uint32_t block = controlBlock();
     if (!block)
-        return 0;
+        return Word::of(0);
     const Trace t{*workspace(), block};
     const uint32_t flags = t.cbPointer(1);
+    const uint32_t highest = t.cb(2);
+    if (t.refusedWord)
+        return Word::refusal();
     // The array holds one flag per service number up to the highest, that one included.
-    if (!flags || number > t.cb(2))
-        return 0;
-    return ReadTargetField(flags + number, 1, false).valueOr(0); // refused: shown as not traced
+    if (!flags || number > highest)
+        return Word::of(0);
+    return ReadTargetField(flags + number, 1, false);
 }
 
 void WriteServiceTraceFlags(uint32_t count, const uint32_t* numbers, const uint32_t* flags)
@@ -251,21 +261,25 @@ std::string TraceRefusal()
     if (std::string why = t.refusal(); !why.empty())
         return why;
     const uint64_t total = t.recordedTotal();
+    if (t.refusedWord)
+        return kTraceNotReadText;
     if (total > kMaxTraceBytes)
         return "The trace holds " + std::to_string(total) + " bytes, more than the " + std::to_string(kMaxTraceBytes) +
                " taken in one upload";
     return {};
 }
 
-uint32_t GetTraceDataSize()
+Word GetTraceDataSize()
 {
     ReadSourceScope target(kTargetSource);
     const uint32_t block = controlBlock();
     if (!block)
-        return 0;
+        return Word::of(0);
     const Trace t{*workspace(), block};
     const uint64_t total = t.recordedTotal();
-    return static_cast<uint32_t>(std::min<uint64_t>(total, 0xFFFFFFFFu));
+    if (t.refusedWord)
+        return Word::refusal(); // a shorter trace is not its size
+    return Word::of(static_cast<uint32_t>(std::min<uint64_t>(total, 0xFFFFFFFFu)));
 }
 
 bool UploadTraceData(std::vector<uint8_t>& out, std::string* why)
@@ -292,6 +306,8 @@ bool UploadTraceData(std::vector<uint8_t>& out, std::string* why)
     uint64_t total = 0;
     for (uint32_t s : order)
         total += t.recorded(s);
+    if (t.refusedWord) // part of a trace is not uploaded and then reset: the target keeps it all
+        return fail(kTraceNotReadText);
     if (total > kMaxTraceBytes) // garbage sizes: the target keeps whatever it holds
         return fail("The trace holds " + std::to_string(total) + " bytes, more than the " +
                     std::to_string(kMaxTraceBytes) + " taken in one upload");

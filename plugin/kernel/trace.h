@@ -2,6 +2,8 @@
 // The kernel's service trace: the trace control block (mode, per-service flags), the recorded trace data
 // in the target's buffer segments, and the services table of the second image.
 
+#include "plugin/kernel/target_word.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,17 +19,22 @@ struct ServiceEntry {
 
 // Trace modes run from 0; GetTraceMode answers this without a workspace or control block.
 constexpr uint32_t kTraceModeNone = 4;
+// Why the trace is neither sized nor uploaded when a word of its control block, lists or segments was refused.
+inline constexpr const char* kTraceNotReadText = "The trace could not be read past an entry: it stays on the target";
 
 int IsTraceAvailable();
-uint32_t GetTraceMode();
+// Refused when the control block gives no mode the target would read.
+Word GetTraceMode();
 void SetTraceMode(uint32_t mode);
-// The flag of a service number (0 beyond the highest number or without a flag array).
-uint32_t ReadServiceTraceFlag(uint32_t number);
+// The flag of a service number (0 beyond the highest number or without a flag array; refused when the
+// flag, the array's pointer or the highest number was refused).
+Word ReadServiceTraceFlag(uint32_t number);
 void WriteServiceTraceFlags(uint32_t count, const uint32_t* numbers, const uint32_t* flags);
 uint32_t ReadServiceCount();
 // Clears `out`; fills it for 1 <= n <= the services count.
 void ReadServiceEntry(uint32_t n, ServiceEntry& out);
-uint32_t GetTraceDataSize();
+// The recorded bytes; refused when a word on the way to them was (see kTraceNotReadText).
+Word GetTraceDataSize();
 // Why the trace cannot be uploaded or reset as its control block gives it (more segments than are
 // followed, segment tables that cannot be read, more data than one upload takes); empty when it can.
 std::string TraceRefusal();

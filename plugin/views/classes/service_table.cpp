@@ -54,9 +54,18 @@ const std::string* ServiceTable::GetName(uint32_t number) const
     return s == nullptr ? nullptr : &s->name;
 }
 
+namespace {
+
+kernel::Read<bool> traceFlag(uint32_t number)
+{
+    return kernel::ReadServiceTraceFlag(number).map([](uint32_t flag) { return flag != 0; });
+}
+
+} // namespace
+
 bool ServiceTable::IsTraced(uint32_t number) const
 {
-    return Find(number) != nullptr && kernel::ReadServiceTraceFlag(number) != 0;
+    return Find(number) != nullptr && traceFlag(number).is(true);
 }
 
 uint32_t ServiceTable::GetNextNumber(std::size_t& position) const
@@ -70,7 +79,7 @@ std::vector<ServiceRow> ReadServiceRows(const ServiceTable& table)
 {
     std::vector<ServiceRow> rows;
     for (const Service& s : table.services())
-        rows.push_back({s.number, s.name, kernel::ReadServiceTraceFlag(s.number) != 0});
+        rows.push_back({s.number, s.name, traceFlag(s.number)});
     return rows;
 }
 
@@ -78,8 +87,8 @@ ServiceButtons ServiceButtonStates(const std::vector<ServiceRow>& rows)
 {
     ServiceButtons buttons;
     for (const ServiceRow& row : rows) {
-        buttons.disableAll = buttons.disableAll || row.traced;
-        buttons.enableAll = buttons.enableAll || !row.traced;
+        buttons.disableAll = buttons.disableAll || row.traced.is(true);
+        buttons.enableAll = buttons.enableAll || row.traced.is(false);
     }
     return buttons;
 }
@@ -92,8 +101,10 @@ uint32_t ApplyServiceTrace(std::vector<ServiceRow>& rows, const std::vector<int>
         if (r < 0 || r >= static_cast<int>(rows.size()))
             continue;
         ServiceRow& row = rows[static_cast<std::size_t>(r)];
-        const bool next = wanted ? *wanted : !row.traced;
-        if (next == row.traced)
+        if (!wanted && row.traced.refused())
+            continue; // nothing is toggled from a flag not read
+        const bool next = wanted ? *wanted : !row.traced.is(true);
+        if (row.traced.is(next))
             continue;
         numbers.push_back(row.number);
         flags.push_back(next ? 1 : 0);
@@ -104,7 +115,7 @@ uint32_t ApplyServiceTrace(std::vector<ServiceRow>& rows, const std::vector<int>
     kernel::WriteServiceTraceFlags(static_cast<uint32_t>(numbers.size()), numbers.data(), flags.data());
     for (int r : changed) {
         ServiceRow& row = rows[static_cast<std::size_t>(r)];
-        row.traced = kernel::ReadServiceTraceFlag(row.number) != 0;
+        row.traced = traceFlag(row.number);
     }
     return static_cast<uint32_t>(numbers.size());
 }
@@ -115,7 +126,9 @@ std::vector<PopupItem> ServicePopup(const std::vector<ServiceRow>& rows, const s
     for (int r : selected) {
         if (r < 0 || r >= static_cast<int>(rows.size()))
             continue;
-        (rows[static_cast<std::size_t>(r)].traced ? someOn : someOff) = true;
+        const kernel::Read<bool>& traced = rows[static_cast<std::size_t>(r)].traced;
+        someOn = someOn || traced.is(true);
+        someOff = someOff || traced.is(false);
     }
     return {{"&Enable", kServiceEnable, !someOff}, {"&Disable", kServiceDisable, !someOn}, {"&Toggle", kServiceToggle}};
 }

@@ -5,6 +5,8 @@
 
 #include "plugin/views/kit/trace_popup.h"
 
+#include "plugin/kernel/target_word.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +33,7 @@ public:
     void RemoveAll() { m_services.clear(); }
     const Service* Find(uint32_t number) const;
     const std::string* GetName(uint32_t number) const; // null when absent
-    bool IsTraced(uint32_t number) const;              // the target's flag; false when absent
+    bool IsTraced(uint32_t number) const;              // the target's flag; false when absent or not read
     std::size_t GetHeadPosition() const { return 0; }
     // The number at the position, advancing it; kNoService at the end.
     uint32_t GetNextNumber(std::size_t& position) const;
@@ -44,7 +46,7 @@ private:
 struct ServiceRow {
     uint32_t number = 0;
     std::string name;
-    bool traced = false;
+    kernel::Read<bool> traced; // the target's flag, or its refusal (shown as not read, never toggled)
 };
 
 // The rows in display order with the target's flags.
@@ -57,7 +59,8 @@ struct ServiceButtons {
 };
 ServiceButtons ServiceButtonStates(const std::vector<ServiceRow>& rows);
 
-// Sets the selected rows to `wanted`, or toggles each when no state is wanted. The changes go to the
+// Sets the selected rows to `wanted`, or toggles each when no state is wanted (a row whose flag was not
+// read is not toggled). The changes go to the
 // target in one write (none when nothing changes); each changed row then shows the flag read back, so a
 // write the target refused is not shown as done. Returns the number of rows written.
 uint32_t ApplyServiceTrace(std::vector<ServiceRow>& rows, const std::vector<int>& selected, std::optional<bool> wanted);

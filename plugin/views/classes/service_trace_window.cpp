@@ -136,7 +136,7 @@ void ServiceTraceDialog::showRows()
     for (const ServiceRow& row : m_rows) {
         const int r = sheet.addRow(row.number);
         sheet.set(r, 0, row.name);
-        sheet.set(r, 1, YesNo(row.traced));
+        sheet.set(r, 1, row.traced.orShow([](bool traced) { return std::string(YesNo(traced)); }));
     }
     m_list->showSheet(sheet);
     const ServiceButtons states = ServiceButtonStates(m_rows);

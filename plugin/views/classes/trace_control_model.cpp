@@ -23,7 +23,9 @@ void TraceControlModel::Start()
 
 void TraceControlModel::ReadTraceState()
 {
-    m_mode = kernel::GetTraceMode();
+    const kernel::Word mode = kernel::GetTraceMode();
+    m_modeNotRead = mode.refused();
+    m_mode = mode.valueOr(kModes); // refused: no mode is checked (controls)
     m_bytesWaiting = kernel::GetTraceDataSize();
     m_traceAvailable = kernel::IsTraceAvailable() != 0;
     m_refusal = m_traceAvailable ? kernel::TraceRefusal() : std::string();
@@ -35,6 +37,7 @@ void TraceControlModel::PickMode(uint32_t mode)
         return;
     m_mode = mode;
     m_modePending = true;
+    m_modeNotRead = false;
 }
 
 void TraceControlModel::ApplyMode()
@@ -94,12 +97,16 @@ TraceControlModel::Controls TraceControlModel::controls() const
     c.traceItems = m_traceAvailable;
     c.okApply = m_traceAvailable && m_modePending;
     // After a failed upload the window says why, and Upload waits for the next run of the window.
-    c.uploadReset = m_traceAvailable && m_bytesWaiting > 0 && m_uploadFailure.empty();
+    c.uploadReset = m_traceAvailable && m_bytesWaiting.read() && !m_bytesWaiting.is(0) && m_uploadFailure.empty();
     c.saveDiscard = m_traceAvailable && !m_uploaded.empty();
-    c.checkedMode = m_mode < kModes ? m_mode : 4;
-    // A trace that cannot be taken says why in place of its size.
-    c.reason = !m_uploadFailure.empty() ? m_uploadFailure : m_refusal;
-    c.available = c.reason.empty() ? dec(m_bytesWaiting) : std::string();
+    c.checkedMode = m_modeNotRead ? kModes : m_mode < kModes ? m_mode : 4;
+    // A trace that cannot be taken says why in place of its size; a mode not read says so too.
+    const std::string& why = !m_uploadFailure.empty() ? m_uploadFailure : m_refusal;
+    c.reason = why.empty() && m_modeNotRead ? std::string(kTraceModeNotReadText) : why;
+    // A size not read says so, never a smaller one.
+    c.available = why.empty() || m_bytesWaiting.refused()
+                      ? m_bytesWaiting.orShow([](uint32_t bytes) { return dec(bytes); })
+                      : std::string();
     c.uploadedBytes = dec(m_uploaded.size());
     c.uploads = dec(m_uploads);
     c.savedBytes = dec(m_savedBytes);

@@ -3,11 +3,15 @@
 // written, the bytes waiting on the target, the data uploaded so far with the number of uploads, and what
 // was saved to files. It lives as long as the window manager; each run of the window re-reads the target.
 
+#include "plugin/kernel/target_word.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace views {
+
+inline constexpr const char* kTraceModeNotReadText = "The trace mode could not be read";
 
 class TraceControlModel {
 public:
@@ -37,15 +41,16 @@ public:
         bool okApply = false;
         bool uploadReset = false;  // "&Upload" and "&Reset"
         bool saveDiscard = false;  // "&Save" and "R&eset"
-        uint32_t checkedMode = 4;
+        uint32_t checkedMode = 4; // kModes when the target's mode was not read: no radio is checked
         std::string available, uploadedBytes, uploads, savedBytes, savedFiles;
-        std::string reason; // why no trace can be taken (then `available` is empty)
+        std::string reason; // why no trace can be taken (then `available` is empty), or that the mode was not read
     };
     Controls controls() const;
 
     uint32_t mode() const { return m_mode; }
+    bool modeNotRead() const { return m_modeNotRead; }
     bool modePending() const { return m_modePending; }
-    uint32_t bytesWaiting() const { return m_bytesWaiting; }
+    const kernel::Word& bytesWaiting() const { return m_bytesWaiting; }
     bool traceAvailable() const { return m_traceAvailable; }
     // Why the target's trace cannot be uploaded or reset, empty when it can.
     const std::string& refusal() const { return m_refusal; }
@@ -57,7 +62,8 @@ public:
 private:
     uint32_t m_mode = 4;
     bool m_modePending = false;
-    uint32_t m_bytesWaiting = 0;
+    bool m_modeNotRead = false; // until a mode is picked
+    kernel::Word m_bytesWaiting = kernel::Word::of(0);
     bool m_traceAvailable = false;
     std::string m_refusal;
     std::string m_uploadFailure; // why the last upload of this run failed

@@ -8,6 +8,9 @@
 #include "plugin/views/classes/trace_control_window.h"
 #include "plugin/views/tests/views_fixture.h"
 
+#include "plugin/kernel/layout.h"
+#include "plugin/kernel/target_access.h"
+#include "plugin/kernel/tests/word_compare.h"
 #include "plugin/kernel/trace.h"
 
 #include <QApplication>
@@ -205,7 +208,7 @@ TEST(TraceControl, AFailedUploadLeavesTheTargetsBuffer)
     ASSERT_EQ(kernel.load(), 0);
     TraceControlModel model;
     model.Start();
-    const uint32_t waiting = model.bytesWaiting();
+    const uint32_t waiting = kernel::Value(model.bytesWaiting());
     ASSERT_GT(waiting, 0u);
     EXPECT_FALSE(model.Upload());
     EXPECT_EQ(model.uploads(), 0u);
@@ -268,6 +271,68 @@ TEST(TraceControl, WindowEnablesAndRunsFromTheManager)
     });
     manager.OnDisplayCommand(18);
     EXPECT_EQ(uploadsShown, "0");
+}
+
+// A trace word the target refuses (a pointer of the demo's trace left at memory that is not there, as a
+// crashed kernel leaves it) is said: the size and the mode are not read, a trace not read whole is not
+// uploaded, and the services' flags not read show so; nothing reads as a shorter or empty trace.
+TEST(TraceControl, ARefusedTraceWordIsSaidAndNotShownAsAShorterTrace)
+{
+    constexpr uint32_t kUnmapped = 0x50000000;
+    struct Case {
+        const char* name;
+        int controlField; // the control block's field poked, or -1 for the workspace's pointer to the block
+        int listField;    // the first full list's field poked, or -1
+        bool modeRead, flagsRead;
+    };
+    const Case cases[] = {
+        {"the workspace's control block pointer", -1, -1, false, false},
+        {"the full list's head", 13, -1, true, true},
+        {"the full list's first segment", -1, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuietEnvironment quiet;
+        GeneratedKernel kernel(&simtarget::BuildDemo);
+        ASSERT_EQ(kernel.load(), 0);
+        const kernel::KwsDescriptor* d = kernel::GetKwsDescriptor();
+        ASSERT_NE(d, nullptr);
+        const uint32_t pointerToBlock = d->kwsAddress + static_cast<uint32_t>(kernel::FieldOffset(d->kws, 27));
+        const uint32_t block = kernel.target().peek32(pointerToBlock, true);
+        const uint32_t fullList =
+            kernel.target().peek32(block + static_cast<uint32_t>(kernel::FieldOffset(d->traceControl, 13)), true);
+        ASSERT_NE(fullList, 0u);
+        const uint32_t at = c.controlField >= 0 ? block + static_cast<uint32_t>(kernel::FieldOffset(d->traceControl, c.controlField))
+                            : c.listField >= 0  ? fullList + static_cast<uint32_t>(kernel::FieldOffset(d->traceList, c.listField))
+                                                : pointerToBlock;
+        kernel.target().poke32(at, kUnmapped, true);
+        kernel::DropTargetReadCache();
+
+        TraceControlModel model;
+        model.Start();
+        ASSERT_TRUE(model.traceAvailable());
+        const TraceControlModel::Controls controls = model.controls();
+        EXPECT_TRUE(model.bytesWaiting().refused());
+        EXPECT_EQ(controls.available, kernel::kNotReadText);
+        EXPECT_EQ(controls.reason, kernel::kTraceNotReadText);
+        EXPECT_FALSE(controls.uploadReset);
+        EXPECT_EQ(controls.checkedMode, c.modeRead ? 1u : TraceControlModel::kModes);
+        EXPECT_FALSE(model.Upload());
+        EXPECT_EQ(model.uploadFailure(), kernel::kTraceNotReadText);
+        EXPECT_TRUE(model.uploaded().empty());
+        WindowManager manager;
+        ASSERT_TRUE(manager.OpenServiceTrace());
+        drainEvents();
+        auto* window = dynamic_cast<ServiceTraceDialog*>(manager.serviceTraceWindow());
+        ASSERT_NE(window, nullptr);
+        const std::string notRead = kernel::kNotReadText;
+        EXPECT_EQ(traceColumn(*window), c.flagsRead ? (Texts{"Yes", "No", "No", "Yes"})
+                                                    : (Texts{notRead, notRead, notRead, notRead}));
+        if (!c.flagsRead) {
+            window->onCommand(ServiceTraceDialog::ToggleAll);
+            EXPECT_EQ(traceColumn(*window), (Texts{notRead, notRead, notRead, notRead})) << "nothing toggled from a flag not read";
+        }
+    }
 }
 
 TEST(TraceControl, WithoutTraceOnlyCancelWorks)
