@@ -1845,8 +1845,13 @@ TEST_F(RealProgramWrites, ExitAfterLoadingAKernelFileOnTheCpuPageLeavesFilesThat
         std::filesystem::copy_file(runFolder() + "/comms.cpu", runFolder() + "/loaded.cpu");
         return loadKernelFileIntoMain(child, window, runFolder() + "/loaded.cpu");
     };
-    for (const char* answers : {"nnnn", "nnny", "nnyn", "yyyy"})
+    for (const char* answers : {"nnnn", "nnny", "nnyn", "yyyy"}) {
         walkClosing("x", answers, load, {{"control.app"}, {"monitor.app"}, {"loaded.cpu"}, {"demo.omb"}});
+        // The project file a Yes wrote names the loaded file.
+        const std::map<std::string, std::string> files = projectFiles(runFolder());
+        EXPECT_EQ(files.at("demo.omb").find("Kernel=./loaded.cpu\r\n") != std::string::npos, answers[3] == 'y')
+            << answers;
+    }
 }
 
 TEST_F(RealProgramWrites, ExitAfterAFrameworkChangeLeavesFilesThatOpenWhateverTheAnswers)
