@@ -1360,20 +1360,64 @@ std::string shownWindowOf(pid_t child, const std::string& pattern)
     return found;
 }
 
-// Main's model changed to the other model and kept with OK, through the CPU sheet at its default layout.
-bool changeMainsModel(pid_t child, const std::string& window)
+// The CPU sheet of the CPU the keys select in the tree (after Escape), opened through Edit > Change ("" when
+// it never showed).
+std::string openCpuSheet(pid_t child, const std::string& window, const std::string& keys)
 {
-    if (!runShell("xdotool windowactivate --sync " + window +
-                  " && xdotool key --clearmodifiers --delay 150 Escape Down alt+e c"))
-        return false;
-    const std::string sheet = shownWindowOf(child, "^CPU Properties$");
+    if (!runShell("xdotool windowactivate --sync " + window + " && xdotool key --clearmodifiers --delay 150 Escape " +
+                  keys + " alt+e c"))
+        return {};
+    return shownWindowOf(child, "^CPU Properties$");
+}
+
+// The sheet kept with OK.
+bool keepSheet(pid_t child, const std::string& sheet)
+{
+    return runShell("xdotool windowactivate --sync " + sheet + " key Return") &&
+           waitLongFor([&] { return windowsOf(child, "^CPU Properties$").empty(); });
+}
+
+// Main's CPU sheet open, its model changed to the other model and confirmed ("" when a step failed); the
+// sheet's controls are reached at their places in its default layout.
+std::string changeMainsModelInSheet(pid_t child, const std::string& window)
+{
+    const std::string sheet = openCpuSheet(child, window, "Down");
     if (sheet.empty() || !runShell("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
                                    " 250 112 click 1 sleep 0.5 key Down Return"))
-        return false;
+        return {};
     const std::string confirm = shownWindowOf(child, "^Confirm Change$");
-    return !confirm.empty() && runShell("xdotool windowactivate --sync " + confirm + " key y") &&
-           runShell("xdotool windowactivate --sync " + sheet + " key Return") &&
-           waitLongFor([&] { return windowsOf(child, "^CPU Properties$").empty(); });
+    return !confirm.empty() && runShell("xdotool windowactivate --sync " + confirm + " key y") ? sheet : std::string();
+}
+
+// Main's model changed to the other model and kept with OK, through the CPU sheet.
+bool changeMainsModel(pid_t child, const std::string& window)
+{
+    const std::string sheet = changeMainsModelInSheet(child, window);
+    return !sheet.empty() && keepSheet(child, sheet);
+}
+
+// Main's model changed to the multiprocessor one, then the page's Load of `file` (a copy of Comms's kernel
+// file, of that model), kept with OK: the project names the loaded file.
+bool loadKernelFileIntoMain(pid_t child, const std::string& window, const std::string& file)
+{
+    const std::string sheet = changeMainsModelInSheet(child, window);
+    if (sheet.empty() || !runShell("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet +
+                                   " 125 197 click 1"))
+        return false;
+    const std::string chooser = shownWindowOf(child, "^Choose CPU File$");
+    return !chooser.empty() &&
+           runShell("xdotool windowactivate --sync " + chooser + " key --delay 50 ctrl+a && xdotool type '" + file +
+                    "' && xdotool key Return") &&
+           waitLongFor([&] { return windowsOf(child, "^Choose CPU File$").empty(); }) && keepSheet(child, sheet);
+}
+
+// Comms's framework changed (MP cleared, MS Only kept) and kept with OK.
+bool changeCommsFramework(pid_t child, const std::string& window)
+{
+    const std::string sheet = openCpuSheet(child, window, "Home Down Down");
+    return !sheet.empty() &&
+           runShell("xdotool windowactivate --sync " + sheet + " mousemove --window " + sheet + " 38 326 click 1") &&
+           keepSheet(child, sheet);
 }
 
 // Moves the pointer to the point (x, y) of the window's area (its place on the screen as the window manager
@@ -1429,6 +1473,23 @@ bool addCpuAndApplication(pid_t child, const std::string& window)
     };
     return addNamed("", "CPU Properties", 250, "Extra") &&
            addNamed("Down Down Down", "Application Properties", 320, "App1");
+}
+
+// CPU "Extra" and its application "App1" added, then semaphore "semReady" added to App1 through its
+// Semaphores folder (No to adding another).
+bool addCpuApplicationAndSemaphore(pid_t child, const std::string& window)
+{
+    if (!addCpuAndApplication(child, window) ||
+        !runShell("xdotool windowactivate --sync " + window + " && xdotool key --clearmodifiers --delay 150 Escape "
+                  "Home Down Down Down Down Down Down Down Down Down Down alt+e a"))
+        return false;
+    const std::string sheet = shownWindowOf(child, "^Semaphore Object Properties$");
+    if (sheet.empty() ||
+        !runShell("xdotool windowactivate --sync " + sheet + " && xdotool type semReady && xdotool key Return"))
+        return false;
+    const std::string another = shownWindowOf(child, "^OMBAgen$");
+    return !another.empty() && runShell("xdotool windowactivate --sync " + another + " key n") &&
+           waitLongFor([&] { return windowsOf(child, "^OMBAgen$").empty(); });
 }
 
 // Right-clicks the point (x, y) of the window's area, as the tree's and the list's context menus are reached.
@@ -1645,9 +1706,11 @@ protected:
         EXPECT_TRUE(consoleOpens(folder, "demo.omb"));
         ++m_walked;
     }
-    // Every sequence of answers to the save questions of Exit or of Close Project after the model change:
-    // what is left on disk opens, and all No writes nothing.
-    void walkClosing(const char* key, const std::string& answers, const JourneyStep& journey = changeMainsModel)
+    // Every sequence of answers to the save questions of Exit or of Close Project after the journey: what is
+    // left on disk opens, and all No writes nothing. Given the files each question names, in the order asked,
+    // a file no Yes named keeps its bytes.
+    void walkClosing(const char* key, const std::string& answers, const JourneyStep& journey = changeMainsModel,
+                     const std::vector<std::set<std::string>>& named = {})
     {
         SCOPED_TRACE(std::string(key) + ", answers " + answers);
         const Started run = startAfter(journey);
@@ -1672,6 +1735,15 @@ protected:
         if (answers.find('y') == std::string::npos) {
             EXPECT_TRUE(after == before) << "a file answered No was written";
         }
+        if (!named.empty()) {
+            std::set<std::string> yesNamed;
+            for (std::size_t i = 0; i < answers.size() && i < named.size(); ++i) {
+                if (answers[i] == 'y')
+                    yesNamed.insert(named[i].begin(), named[i].end());
+            }
+            for (const std::string& name : changedFiles(before, after))
+                EXPECT_EQ(yesNamed.count(name), 1u) << name << " changed, and no Yes named it";
+        }
         EXPECT_TRUE(consoleOpens(folder, "demo.omb"));
         if (status == -1)
             endProgram(child, SIGTERM);
@@ -1682,6 +1754,8 @@ protected:
     {
         return runShell("cd '" + folder + "' && '" + console + "' " + project + " -x >/dev/null 2>&1");
     }
+    // The folder of the latest run.
+    std::string runFolder() const { return root + "/" + std::to_string(m_runs); }
     void TearDown() override { std::printf("[ walked %d roads with their answers through the program ]\n", m_walked); }
 
     const std::string console = std::string(KORVANE_BUILD_DIR) + "/bin/OMBAgenCmd";
@@ -1756,10 +1830,50 @@ TEST_F(RealProgramWrites, ExitAfterAddingACpuAndAnApplicationAsksOnceAndYesNames
     // One question for the project file and the two files it would list without a name; Yes asks their names.
     for (const char* answers : {"n", "y"}) {
         walkClosing("x", answers, addCpuAndApplication);
-        const std::string folder = root + "/" + std::to_string(m_runs);
+        const std::string folder = runFolder();
         const bool yes = std::string(answers) == "y";
         EXPECT_EQ(exists(folder + "/extra.cpu"), yes) << answers;
         EXPECT_EQ(exists(folder + "/app1.app"), yes) << answers;
+    }
+}
+
+TEST_F(RealProgramWrites, ExitAfterLoadingAKernelFileOnTheCpuPageLeavesFilesThatOpenWhateverTheAnswers)
+{
+    // Main's two applications, its kernel (now the loaded file) and the project file are asked one by one:
+    // each opens with what is on disk.
+    const JourneyStep load = [this](pid_t child, const std::string& window) {
+        std::filesystem::copy_file(runFolder() + "/comms.cpu", runFolder() + "/loaded.cpu");
+        return loadKernelFileIntoMain(child, window, runFolder() + "/loaded.cpu");
+    };
+    for (const char* answers : {"nnnn", "nnny", "nnyn", "yyyy"}) {
+        walkClosing("x", answers, load, {{"control.app"}, {"monitor.app"}, {"loaded.cpu"}, {"demo.omb"}});
+        // The project file a Yes wrote names the loaded file.
+        const std::map<std::string, std::string> files = projectFiles(runFolder());
+        EXPECT_EQ(files.at("demo.omb").find("Kernel=./loaded.cpu\r\n") != std::string::npos, answers[3] == 'y')
+            << answers;
+    }
+}
+
+TEST_F(RealProgramWrites, ExitAfterAFrameworkChangeLeavesFilesThatOpenWhateverTheAnswers)
+{
+    // Comms's application, then its kernel file.
+    for (const char* answers : {"nn", "ny", "yn", "yy"})
+        walkClosing("x", answers, changeCommsFramework, {{"link.app"}, {"comms.cpu"}});
+}
+
+TEST_F(RealProgramWrites, ExitAfterAddingASemaphoreToANewApplicationYesWritesItIntoTheApplicationsFile)
+{
+    // One question for the project file and the two new files it would list; Yes names them.
+    for (const char* answers : {"n", "y"}) {
+        walkClosing("x", answers, addCpuApplicationAndSemaphore, {{"demo.omb", "extra.cpu", "app1.app"}});
+        const std::string application = runFolder() + "/app1.app";
+        if (std::string(answers) == "y") {
+            std::ifstream in(application, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find("\r\n[semReady]\r\n"), std::string::npos) << "the semaphore is not in app1.app";
+        } else {
+            EXPECT_FALSE(exists(application));
+        }
     }
 }
 
