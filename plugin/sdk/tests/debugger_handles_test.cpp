@@ -3,6 +3,7 @@
 // ended object stays behind.
 
 #include "plugin/sdk/debugger_handles.h"
+#include "plugin/sdk/ending_thread.h"
 #include "plugin/sdk/tests/allocated_bytes.h"
 #include "plugin/sdk/tests/probes.h"
 #include "plugin/sdk/tests/sdk_fixture.h"
@@ -163,6 +164,9 @@ TEST_F(SdkObjectsHeldByTheDebuggerTest, EndedObjectsAreUnreachableAndMemoryStays
     };
 
     run(600, true); // what the first objects and the debugger's thread set up once
+    // An object ended while the debugger's thread was inside its call is destroyed later on this thread:
+    // both counts are taken with none of them pending.
+    dk::runDestructionsOwedHere();
     const std::size_t before = allocatedBytes();
     const std::size_t handlesBefore = liveHandleCount();
     constexpr int kObjects = 100000;
@@ -170,6 +174,7 @@ TEST_F(SdkObjectsHeldByTheDebuggerTest, EndedObjectsAreUnreachableAndMemoryStays
     constexpr std::size_t kBound = 64 * 1024;
     run(kWithDebugger, true);
     run(kObjects - kWithDebugger, false);
+    dk::runDestructionsOwedHere();
     const std::size_t after = allocatedBytes();
     EXPECT_EQ(liveHandleCount(), handlesBefore) << "every ended object's handle left the registry";
     std::printf("%d objects of %zu kinds the debugger holds, built and ended (%d while its thread made %d calls "
